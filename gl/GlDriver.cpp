@@ -1,0 +1,9 @@
+#include "GlDriver.h"
+
+GlDriver glDriver = {
+    ::wglGetProcAddress,
+    ::wglGetCurrentDC,
+    ::glGetString,
+    ::glGetIntegerv,
+    ::glGetError,
+};
