@@ -1,0 +1,29 @@
+// Head-offset locomotion: while Enter is held, each frame hands the host the head's
+// horizontal offset from the tracking origin and its heading, then recentres, so
+// the next frame measures the movement since this one.
+#include "VrBridgeState.h"
+#include "bridge.h"
+#include "pose_math.h"
+
+void moveHostPilotByHead(JNIEnv* env)
+{
+    VrBridgeState& state = vrBridgeState;
+    jclass vr = state.vrClassRef.value;
+    jmethodID movePilotBy = nullptr;
+    if (hostStillUsable(env, vr)) {
+        movePilotBy = state.movePilotByMethod.get([&] { return env->GetStaticMethodID(vr, "movePilotBy", "(FFFF)V"); });
+    }
+
+    const ovrPosef head = ovr_GetTrackingState(state.hmdSession, 0.0, ovrFalse).HeadPose.ThePose;
+    const float yawDegrees = headYaw(head.Orientation) * 57.29578f;
+
+    // Host X is the runtime's X, host Y its -Z; the head's height is never passed.
+    // The products stay in double precision; the JVM narrows them to float.
+    if (hostStillUsable(env, movePilotBy)) {
+        const double right = head.Position.x * state.unitScale;
+        const double forward = -(head.Position.z * state.unitScale);
+        env->CallStaticVoidMethod(vr, movePilotBy, right, forward, 0.0, static_cast<double>(yawDegrees));
+    }
+
+    ovr_RecenterTrackingOrigin(state.hmdSession);
+}

@@ -1,0 +1,67 @@
+#include "pose_math.h"
+
+#include <math.h>
+
+void applyWindowShape(ovrFovPort& fov, int w, int h)
+{
+    // An empty client area (a minimised window) would give 0/0: keep the tangents
+    // of 1.0 instead, so the runtime always receives a finite field of view.
+    if (w == 0 && h == 0)
+        return;
+    if (h < w) {
+        fov.UpTan = fov.DownTan = static_cast<float>(h) / static_cast<float>(w);
+    } else {
+        fov.LeftTan = fov.RightTan = static_cast<float>(w) / static_cast<float>(h);
+    }
+}
+
+ovrFovPort fovForWindow(HWND window)
+{
+    ovrFovPort fov = {1.0f, 1.0f, 1.0f, 1.0f};
+    // A handle that names no window fails the read and leaves the tangents of 1.0.
+    RECT client = {};
+    if (GetClientRect(window, &client))
+        applyWindowShape(fov, client.right - client.left, client.bottom - client.top);
+    return fov;
+}
+
+AxisAngle toAxisAngle(const ovrQuatf& q)
+{
+    const float pi = 3.1415927f;
+    const float s = q.x * q.x + q.y * q.y + q.z * q.z;
+    if (!(s > 1e-10f))
+        return {{1.0f, 0.0f, 0.0f}, 0.0f};
+
+    const float length = static_cast<float>(sqrt(static_cast<double>(s)));
+    const float inverse = 1.0f / length;
+    AxisAngle result = {{q.x * inverse, q.y * inverse, q.z * inverse}, 0.0f};
+
+    float half;
+    if (q.w > 1.0f)
+        half = 0.0f;
+    else if (q.w < -1.0f)
+        half = pi;
+    else
+        half = static_cast<float>(acos(static_cast<double>(q.w)));
+
+    result.angle = half + half;
+    if (result.angle > pi) {
+        result.angle = 6.2831855f - result.angle;
+        result.axis[0] = -result.axis[0];
+        result.axis[1] = -result.axis[1];
+        result.axis[2] = -result.axis[2];
+    }
+    return result;
+}
+
+float headYaw(const ovrQuatf& q)
+{
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    const float sinPitch = -2.0f * (y * z - w * x);
+    // Pointing almost straight up or down, the heading is undefined.
+    if (sinPitch < -0.9999999f || sinPitch > 0.9999999f)
+        return 0.0f;
+    const float across = 2.0f * (w * y + x * z);
+    const float along = w * w + z * z - x * x - y * y;
+    return static_cast<float>(atan2(static_cast<double>(across), static_cast<double>(along)));
+}

@@ -1,0 +1,157 @@
+// vrInit brings the runtime, the session, the GL context and the eye render targets
+// up in one call; vrDestroy ends the session and shuts the runtime down. Start-up
+// failures end the process with an error box, except a failed session creation,
+// which the host sees as a RuntimeException.
+#include <NET_zarnik_console_VR.h>
+
+#include <dxgi.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "EyeRenderTargets.h"
+#include "GlWindow.h"
+#include "VrBridgeState.h"
+#include "bridge.h"
+#include "fatal_error.h"
+
+namespace {
+
+const char* const transformSignature = "LNET/zarnik/scape/Transform;";
+
+// Every later frame calls methods on the objects in the two eye fields, so each must
+// hold one before the first frame. Looked up anew on every call, never cached.
+void giveHostFreshEyeTransforms(JNIEnv* env, jclass vrClass)
+{
+    jclass transformClass = env->FindClass("NET/zarnik/scape/Transform");
+    if (!hostStillUsable(env, transformClass))
+        return;
+    jmethodID constructor = env->GetMethodID(transformClass, "<init>", "()V");
+    if (!hostStillUsable(env, constructor))
+        return;
+    const char* const fieldNames[2] = {"leftEyeTransform", "rightEyeTransform"};
+    for (const char* fieldName : fieldNames) {
+        jobject transform = env->NewObject(transformClass, constructor);
+        if (!hostStillUsable(env, transform))
+            return;
+        jfieldID field = env->GetStaticFieldID(vrClass, fieldName, transformSignature);
+        if (!hostStillUsable(env, field))
+            return;
+        env->SetStaticObjectField(vrClass, field, transform);
+        if (env->ExceptionCheck())
+            return;
+    }
+}
+
+void throwSessionCreationFailure(JNIEnv* env, ovrResult result)
+{
+    // An exception already pending (the host failed above) is the one the host sees.
+    if (env->ExceptionCheck())
+        return;
+    jclass runtimeException = env->FindClass("java/lang/RuntimeException");
+    ovrErrorInfo errorInfo = {};
+    ovr_GetLastErrorInfo(&errorInfo);
+    // The runtime's text need not fit, nor even be terminated.
+    const int textLength = static_cast<int>(strnlen(errorInfo.ErrorString, sizeof errorInfo.ErrorString));
+    char message[612];
+    snprintf(message, sizeof message, "Unable to create OVR session! %d %d: %.*s", static_cast<int>(result),
+             static_cast<int>(errorInfo.Result), textLength, errorInfo.ErrorString);
+    message[sizeof message - 1] = '\0';
+    if (hostStillUsable(env, runtimeException))
+        env->ThrowNew(runtimeException, message);
+}
+
+// The earlier session's targets: their GL objects belong to the context that is
+// still current, so they go before a new context replaces it. Their swap chains
+// ended with their session.
+void releaseEarlierEyeTargets()
+{
+    VrBridgeState& state = vrBridgeState;
+    for (int eye = 0; eye < 2; ++eye) {
+        delete state.eyeColorTargets[eye];
+        delete state.eyeDepthBuffers[eye];
+        state.eyeColorTargets[eye] = nullptr;
+        state.eyeDepthBuffers[eye] = nullptr;
+    }
+}
+
+} // namespace
+
+ovrGraphicsLuid defaultAdapterLuid()
+{
+    ovrGraphicsLuid luid = {0, 0};
+    IDXGIFactory* factory = nullptr;
+    if (FAILED(CreateDXGIFactory(IID_IDXGIFactory, reinterpret_cast<void**>(&factory))))
+        return luid;
+    IDXGIAdapter* adapter = nullptr;
+    if (SUCCEEDED(factory->EnumAdapters(0, &adapter))) {
+        DXGI_ADAPTER_DESC description = {};
+        adapter->GetDesc(&description);
+        luid.LowPart = description.AdapterLuid.LowPart;
+        luid.HighPart = description.AdapterLuid.HighPart;
+        adapter->Release();
+    }
+    factory->Release();
+    return luid;
+}
+
+JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrClass, jint scale)
+{
+    VrBridgeState& state = vrBridgeState;
+    state.unitScale = static_cast<double>(scale);
+
+    giveHostFreshEyeTransforms(env, vrClass);
+
+    ovrInitParams params = {};
+    params.Flags = ovrInit_RequestVersion | ovrInit_MixedRendering | ovrInit_FocusAware;
+    params.RequestedMinorVersion = 19;
+    if (OVR_FAILURE(ovr_Initialize(&params)))
+        fatalError("Failed to initialize libOVR.");
+
+    // Without a window there would be no context for the render targets below.
+    if (!glWindow.createWindow(GetModuleHandleW(nullptr)))
+        fatalError("Failed to create window.");
+
+    const ovrResult created = ovr_Create(&state.hmdSession, &state.adapterLuid);
+    if (OVR_FAILURE(created)) {
+        throwSessionCreationFailure(env, created);
+        return;
+    }
+
+    const ovrGraphicsLuid defaultLuid = defaultAdapterLuid();
+    if (defaultLuid.LowPart != state.adapterLuid.LowPart || defaultLuid.HighPart != state.adapterLuid.HighPart)
+        fatalError("OpenGL supports only the default graphics adapter.");
+
+    const ovrHmdDesc hmd = ovr_GetHmdDesc(state.hmdSession);
+    releaseEarlierEyeTargets();
+    if (!glWindow.createContext(hmd.Resolution.w / 2, hmd.Resolution.h / 2))
+        fatalError("Failed to create OpenGL context.");
+
+    for (int eye = 0; eye < 2; ++eye) {
+        const ovrEyeType eyeType = static_cast<ovrEyeType>(eye);
+        const ovrSizei size = ovr_GetFovTextureSize(state.hmdSession, eyeType, hmd.DefaultEyeFov[eye], 1.0f);
+        state.eyeColorTargets[eye] = new EyeColorTarget(size);
+        state.eyeDepthBuffers[eye] =
+            new EyeDepthBuffer(state.eyeColorTargets[eye]->width, state.eyeColorTargets[eye]->height);
+        if (!state.eyeColorTargets[eye]->swapChain)
+            fatalError("Failed to create texture.");
+    }
+
+    GlFunctionTable& gl = *currentGlFunctionTable;
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // WGL_EXT_swap_control is not guaranteed.
+    if (gl.wglSwapIntervalEXT)
+        gl.wglSwapIntervalEXT(0);
+
+    ovr_SetTrackingOriginType(state.hmdSession, ovrTrackingOrigin_FloorLevel);
+    ovr_RecenterTrackingOrigin(state.hmdSession);
+}
+
+JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrDestroy(JNIEnv* env, jclass vrClass)
+{
+    VrBridgeState& state = vrBridgeState;
+    ovr_Destroy(state.hmdSession);
+    ovr_Shutdown();
+    // An ended session's handle must never reach the runtime again: a second
+    // vrDestroy, or one after a vrInit whose session creation failed, would pass it.
+    state.hmdSession = nullptr;
+}

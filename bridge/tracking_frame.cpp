@@ -1,0 +1,163 @@
+// getEyeTransforms: once per frame, before the host draws. Reacts to the session's
+// quit and recentre requests and the Enter button, computes both eye poses for the
+// coming frame, hands them to the host as transforms in its axes and units, and
+// begins the frame that submitFrame ends.
+//
+// Host frame: +X right, +Y forward, +Z up. A runtime vector (x, y, z) becomes
+// (x, -z, y); positions are scaled to host units and lowered by a fixed 150.
+#include <NET_zarnik_console_VR.h>
+
+#include "VrBridgeState.h"
+#include "bridge.h"
+#include "pose_math.h"
+
+namespace {
+
+const char* const transformSignature = "LNET/zarnik/scape/Transform;";
+const float degreesPerRadian = 57.29578f;
+const float hostEyeHeightOffset = 150.0f;
+
+// Ids of the eye-transform chain, looked up the first time a call reaches it.
+struct TransformIds {
+    jmethodID makeIdentity, moveTo, spin;
+    jfieldID eyeFields[2];
+};
+
+bool lookUpTransformIds(JNIEnv* env, jclass vr, TransformIds& ids)
+{
+    VrBridgeState& state = vrBridgeState;
+    jclass transform = state.transformClassRef.get([&] {
+        jclass local = env->FindClass("NET/zarnik/scape/Transform");
+        if (!hostStillUsable(env, local))
+            return jclass(nullptr);
+        jclass global = static_cast<jclass>(env->NewGlobalRef(local));
+        env->DeleteLocalRef(local);
+        return global;
+    });
+    if (!hostStillUsable(env, transform))
+        return false;
+    ids.makeIdentity = state.makeIdentityMethod.get(
+        [&] { return env->GetMethodID(transform, "makeIdentity", "()LNET/zarnik/scape/Transform;"); });
+    if (!hostStillUsable(env, ids.makeIdentity))
+        return false;
+    ids.moveTo = state.moveToMethod.get(
+        [&] { return env->GetMethodID(transform, "moveTo", "(FFF)LNET/zarnik/scape/Transform;"); });
+    if (!hostStillUsable(env, ids.moveTo))
+        return false;
+    ids.spin = state.spinMethod.get(
+        [&] { return env->GetMethodID(transform, "spin", "(FFFF)LNET/zarnik/scape/Transform;"); });
+    if (!hostStillUsable(env, ids.spin))
+        return false;
+    const char* const fieldNames[2] = {"leftEyeTransform", "rightEyeTransform"};
+    for (int eye = 0; eye < 2; ++eye) {
+        ids.eyeFields[eye] = state.eyeTransformFields[eye].get(
+            [&] { return env->GetStaticFieldID(vr, fieldNames[eye], transformSignature); });
+        if (!hostStillUsable(env, ids.eyeFields[eye]))
+            return false;
+    }
+    return true;
+}
+
+// One eye's transform: identity, moved to the eye, spun to its orientation, stored
+// back. Stops at the first null object or pending exception, leaving it to the host.
+bool handEyeToHost(JNIEnv* env, jclass vr, const TransformIds& ids, int eye, const ovrPosef& scaled)
+{
+    const ovrVector3f& p = scaled.Position;
+    jobject transform = env->GetStaticObjectField(vr, ids.eyeFields[eye]);
+    if (!hostStillUsable(env, transform))
+        return false;
+    transform = env->CallObjectMethod(transform, ids.makeIdentity);
+    if (!hostStillUsable(env, transform))
+        return false;
+    const float forward = -p.z;
+    const float up = p.y - hostEyeHeightOffset;
+    transform = env->CallObjectMethod(transform, ids.moveTo, p.x, forward, up);
+    if (!hostStillUsable(env, transform))
+        return false;
+    const AxisAngle rotation = toAxisAngle(scaled.Orientation);
+    const float axisForward = -rotation.axis[2];
+    const float degrees = rotation.angle * degreesPerRadian;
+    transform =
+        env->CallObjectMethod(transform, ids.spin, rotation.axis[0], axisForward, rotation.axis[1], degrees);
+    if (!hostStillUsable(env, transform))
+        return false;
+    env->SetStaticObjectField(vr, ids.eyeFields[eye], transform);
+    return !env->ExceptionCheck();
+}
+
+} // namespace
+
+JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, jclass vrClass)
+{
+    VrBridgeState& state = vrBridgeState;
+
+    // Once the host has failed in this call, the runtime steps still run, so that
+    // submitFrame finds the frame it expects, but no further JNI call is made.
+    jclass vr = state.vrClassRef.get([&] { return static_cast<jclass>(env->NewGlobalRef(vrClass)); });
+    bool hostUsable = hostStillUsable(env, vr);
+    jfieldID handleFields[2] = {};
+    if (hostUsable) {
+        handleFields[0] = state.leftHwndField.get([&] { return env->GetStaticFieldID(vr, "leftHWND", "I"); });
+        hostUsable = hostStillUsable(env, handleFields[0]);
+    }
+    if (hostUsable) {
+        handleFields[1] = state.rightHwndField.get([&] { return env->GetStaticFieldID(vr, "rightHWND", "I"); });
+        hostUsable = hostStillUsable(env, handleFields[1]);
+    }
+    HWND windows[2] = {};
+    if (hostUsable) {
+        windows[0] = windowFromHostHandle(env->GetStaticIntField(vr, handleFields[0]));
+        windows[1] = windowFromHostHandle(env->GetStaticIntField(vr, handleFields[1]));
+    }
+
+    ovrSessionStatus status = {};
+    ovr_GetSessionStatus(state.hmdSession, &status);
+
+    if (status.ShouldQuit) {
+        if (hostUsable) {
+            jmethodID quitVr = state.quitVrMethod.get([&] { return env->GetStaticMethodID(vr, "quitVR", "()V"); });
+            if (hostStillUsable(env, quitVr))
+                env->CallStaticVoidMethod(vr, quitVr);
+        }
+        return;
+    }
+
+    if (status.ShouldRecenter)
+        ovr_RecenterTrackingOrigin(state.hmdSession);
+
+    if (status.HasInputFocus) {
+        ovrInputState input = {};
+        ovr_GetInputState(state.hmdSession, ovrControllerType_Active, &input);
+        // The button's state, not a press: every frame it is held moves the pilot.
+        if (input.Buttons & ovrButton_Enter) {
+            moveHostPilotByHead(env);
+            hostUsable = hostUsable && !env->ExceptionCheck();
+        }
+    }
+
+    ovrPosef hmdToEyePoses[2];
+    for (int eye = 0; eye < 2; ++eye) {
+        const ovrFovPort fov = fovForWindow(windows[eye]);
+        hmdToEyePoses[eye] = ovr_GetRenderDesc2(state.hmdSession, static_cast<ovrEyeType>(eye), fov).HmdToEyePose;
+    }
+    ovr_GetEyePoses(state.hmdSession, state.frameIndex, ovrTrue, hmdToEyePoses, state.eyePoses,
+                    &state.sensorSampleTime);
+
+    ovrPosef scaled[2] = {state.eyePoses[0], state.eyePoses[1]};
+    for (ovrPosef& pose : scaled) {
+        pose.Position.x = static_cast<float>(pose.Position.x * state.unitScale);
+        pose.Position.y = static_cast<float>(pose.Position.y * state.unitScale);
+        pose.Position.z = static_cast<float>(pose.Position.z * state.unitScale);
+    }
+
+    TransformIds ids;
+    if (hostUsable && lookUpTransformIds(env, vr, ids)) {
+        for (int eye = 0; eye < 2; ++eye) {
+            if (!handEyeToHost(env, vr, ids, eye, scaled[eye]))
+                break;
+        }
+    }
+
+    ovr_WaitToBeginFrame(state.hmdSession, state.frameIndex);
+    ovr_BeginFrame(state.hmdSession, state.frameIndex);
+}
