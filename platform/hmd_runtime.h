@@ -27,6 +27,7 @@ typedef char ovrBool;
 
 enum {
     ovrSuccess = 0,
+    ovrSuccess_NotVisible = 1000, // the frame was accepted but is not shown (no focus on the display)
     ovrError_MemoryAllocationFailure = -1000,
     ovrError_InvalidSession = -1002,
     ovrError_Timeout = -1003,
@@ -36,6 +37,7 @@ enum {
     ovrError_NoHmd = -1007,
     ovrError_Unsupported = -1009,
     ovrError_DeviceUnavailable = -1010,
+    ovrError_InvalidOperation = -1015,
     ovrError_LibLoad = -3001,
     ovrError_InitializeVulkan = -3018,
     ovrError_DisplayLost = -6000,
@@ -94,7 +96,7 @@ typedef enum ovrTrackingOrigin {
     ovrTrackingOrigin_FloorLevel = 1,
 } ovrTrackingOrigin;
 
-typedef enum ovrHmdType { ovrHmd_None = 0, ovrHmd_Generic = 1 } ovrHmdType;
+typedef enum ovrHmdType { ovrHmd_None = 0, ovrHmd_Generic = 1, ovrHmd_CV1 = 14 } ovrHmdType;
 
 typedef struct ovrHmdDesc {
     ovrHmdType Type;
