@@ -44,7 +44,7 @@ public class Transform {
         x /= length;
         y /= length;
         z /= length;
-        float radians = (float) Math.toRadians(degrees);
+        float radians = (float) (degrees * (Math.PI / 180.0));
         float c = (float) Math.cos(radians);
         float s = (float) Math.sin(radians);
         float t = 1.0f - c;
