@@ -46,14 +46,15 @@ display_alive() {
 }
 
 start_display() {
-  # Display numbers are picked under a machine-wide lock, so two test beds never collide.
+  # Display numbers are picked under a machine-wide lock, so two test beds never
+  # collide. Daemons must not inherit the lock descriptors, or they hold them for ever.
   exec 8>/tmp/zarnik-xvfb.lock
   flock 8
   local n
   for n in $(seq 90 250); do
     if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
       # Wine clips windows to the screen: make it larger than any eye window.
-      setsid Xvfb ":$n" -screen 0 4096x3072x24 -nolisten tcp -noreset >"$testbed/xvfb.log" 2>&1 </dev/null &
+      setsid Xvfb ":$n" -screen 0 4096x3072x24 -nolisten tcp -noreset >"$testbed/xvfb.log" 2>&1 </dev/null 8>&- 9>&- &
       echo $! >"$testbed/xvfb.pid"
       echo ":$n" >"$testbed/display"
       local i
@@ -75,13 +76,13 @@ start_display() {
   display_alive || start_display
   export DISPLAY="$(cat "$testbed/display")"
   if [ ! -f "$WINEPREFIX/.zarnik-ready" ]; then
-    wineboot -i >"$testbed/wineboot.log" 2>&1 </dev/null
+    wineboot -i >"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
     # A crashing program must end with its status instead of waiting on a crash dialog.
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$testbed/wineboot.log" 2>&1 </dev/null
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
     touch "$WINEPREFIX/.zarnik-ready"
   fi
   # A persistent wineserver keeps start-up of each program fast; --stop ends it.
-  setsid wineserver -p >/dev/null 2>&1 </dev/null || true
+  setsid wineserver -p >/dev/null 2>&1 </dev/null 9>&- || true
 ) 9>"$testbed/lock"
 
 export DISPLAY="$(cat "$testbed/display")"
