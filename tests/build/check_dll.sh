@@ -15,7 +15,7 @@ echo "$headers" | grep -q 'file format pei-i386'
 check "is a 32-bit PE (pei-i386)" $?
 
 private=$("$objdump" -p "$dll")
-exports=$(echo "$private" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -E '^\s*\[' | awk '{print $NF}' | sort)
+exports=$(echo "$private" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -E '^\s*\[ *[0-9]+\]' | awk '{print $NF}' | sort)
 expected=$(printf '%s\n' _Java_NET_zarnik_console_VR_getEyeTransforms@8 _Java_NET_zarnik_console_VR_submitFrame@8 \
   _Java_NET_zarnik_console_VR_vrDestroy@8 _Java_NET_zarnik_console_VR_vrInit@12 | sort)
 [ "$exports" = "$expected" ]
