@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the native libFuzzer targets of the GL string readers (version parser,
+# extension-list scan) with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs each for a bounded time. Exits non-zero on any build failure or finding.
+#
+#   fuzz.sh [OUT_DIR]        default OUT_DIR: <repo>/build-fuzz
+#   ZARNIK_FUZZ_SECONDS      seconds per fuzzer (default 15)
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="${1:-$root/build-fuzz}"
+seconds="${ZARNIK_FUZZ_SECONDS:-15}"
+cxx="${ZARNIK_FUZZ_CXX:-clang++-14}"
+command -v "$cxx" >/dev/null 2>&1 || cxx=clang++
+if ! command -v "$cxx" >/dev/null 2>&1; then
+  echo "fuzz: no clang++ found; run scripts/install-deps.sh first" >&2
+  exit 127
+fi
+
+mkdir -p "$out"
+flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
+       -Wall -Wextra -I"$root/gl")
+
+run_fuzzer() {
+  local name="$1" seeds="$2"
+  local bin="$out/$name"
+  "$cxx" "${flags[@]}" "$root/fuzz/$name.cpp" "$root/gl/gl_strings.cpp" -o "$bin"
+  # New inputs go to a scratch corpus, so the committed seeds stay as they are.
+  local corpus="$out/corpus-$name"
+  rm -rf "$corpus" && mkdir -p "$corpus"
+  echo "fuzz: $name for ${seconds}s"
+  (cd "$out" && "$bin" -max_total_time="$seconds" -runs=5000000 -max_len=512 -timeout=5 \
+      -rss_limit_mb=1024 -print_final_stats=1 "$corpus" "$root/fuzz/corpus/$seeds" 2>"$out/$name.log") || {
+    tail -40 "$out/$name.log" >&2
+    echo "fuzz: $name found a fault (full log: $out/$name.log)" >&2
+    return 1
+  }
+  grep -E '^stat::number_of_executed_units' "$out/$name.log" || true
+}
+
+status=0
+run_fuzzer fuzz_gl_version_string version || status=1
+run_fuzzer fuzz_extension_list extensions || status=1
+exit "$status"
