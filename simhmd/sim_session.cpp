@@ -10,7 +10,9 @@
 
 namespace simhmd {
 
-ovrGraphicsLuid dxgiAdapterLuid()
+namespace {
+
+ovrGraphicsLuid queryDxgiAdapterLuid()
 {
     ovrGraphicsLuid luid = {};
     IDXGIFactory* factory = nullptr;
@@ -27,6 +29,16 @@ ovrGraphicsLuid dxgiAdapterLuid()
         adapter->Release();
     }
     factory->Release();
+    return luid;
+}
+
+} // namespace
+
+// Adapters do not come and go while a process runs; DXGI is slow to start, so it is
+// asked once.
+ovrGraphicsLuid dxgiAdapterLuid()
+{
+    static const ovrGraphicsLuid luid = queryDxgiAdapterLuid();
     return luid;
 }
 

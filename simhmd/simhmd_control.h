@@ -102,7 +102,7 @@
 // forward, tracked in orientation and position; status IsVisible, HmdPresent,
 // HmdMounted and HasInputFocus set, the others clear; a connected
 // ovrControllerType_Remote with no buttons down; adapter LUID that of DXGI adapter 0
-// (CreateDXGIFactory, EnumAdapters(0), GetDesc) read at each ovr_Create, or zero
+// (CreateDXGIFactory, EnumAdapters(0), GetDesc) read once per process, or zero
 // when DXGI has no adapter.
 #pragma once
 

@@ -1,0 +1,30 @@
+// A runtime library that has only a few of the runtime entries, for the loader's
+// test of entries a runtime lacks. Built as LibOVRRT32_1.dll in a folder of its own,
+// which the test puts on the DLL search path.
+#include "hmd_runtime.h"
+
+extern "C" {
+
+ovrResult OVR_CALL ovr_Initialize(const ovrInitParams*)
+{
+    return ovrSuccess;
+}
+
+void OVR_CALL ovr_Shutdown(void) {}
+
+double OVR_CALL ovr_GetTimeInSeconds(void)
+{
+    return 42.5;
+}
+
+ovrResult OVR_CALL ovr_Create(ovrSession* pSession, ovrGraphicsLuid* pLuid)
+{
+    *pSession = reinterpret_cast<ovrSession>(0x1234);
+    if (pLuid) {
+        pLuid->LowPart = 7;
+        pLuid->HighPart = 0;
+    }
+    return ovrSuccess;
+}
+
+} // extern "C"
