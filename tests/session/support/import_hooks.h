@@ -1,0 +1,26 @@
+// Hooks in a module's import address table, so a test can watch what the product
+// library calls in the system DLLs (GDI objects, device contexts, global memory,
+// GL contexts) without faking any of them: each hook counts and forwards.
+#pragma once
+
+#include <windows.h>
+
+// Replaces the address that `module` imports as dllName!functionName with
+// `replacement` and returns the address it held, or null when the module does not
+// import that function. dllName is compared without regard to case.
+void* patchImport(HMODULE module, const char* dllName, const char* functionName, void* replacement);
+
+// Live handles the product library has made and not yet released, by kind, with the
+// totals of calls. Installed on one module once; counts from then on.
+struct SystemObjectCounts {
+    long windowDcsGot = 0, windowDcsReleased = 0;   // GetDC / ReleaseDC
+    long memoryDcsMade = 0, memoryDcsDeleted = 0;   // CreateCompatibleDC / DeleteDC
+    long bitmapsMade = 0, objectsDeleted = 0;       // CreateCompatibleBitmap / DeleteObject
+    long globalBlocksMade = 0, globalBlocksFreed = 0; // GlobalAlloc / GlobalFree
+    long glContextsMade = 0, glContextsDeleted = 0; // wglCreateContext + wglCreateContextAttribsARB / wglDeleteContext
+};
+
+// Hooks the functions above in `module`'s imports (wglCreateContextAttribsARB
+// through its wglGetProcAddress). Returns false when an import is missing.
+bool watchSystemObjects(HMODULE module);
+SystemObjectCounts systemObjectCounts();
