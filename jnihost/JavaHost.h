@@ -42,6 +42,8 @@
 // JavaHost, because the product caches them for the life of the module. Static
 // fields, records, faults and hooks belong to the JavaHost; make one per test,
 // and only one at a time. Everything runs on the thread that makes the calls.
+// Records grow with every call: a long-running program (the demo) calls
+// clearRecords() now and then.
 //
 // Test-side misuse (an unknown field name, calling an unbound native) throws
 // std::logic_error; a library that lacks a native throws jnihost::LoadError.
