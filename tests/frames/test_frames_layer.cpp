@@ -1,0 +1,142 @@
+// The layer submitFrame hands the simulated headset, with the natives linked in so
+// that it can be held against what VrBridgeState stored: the eye poses and sample
+// time of getEyeTransforms, the eyes' own swap chains, and the frame index.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "EyeRenderTargets.h"
+#include "VrBridgeState.h"
+#include "eye_windows.h"
+#include "linked_natives.h"
+#include "sim_view.h"
+
+namespace {
+
+struct LinkedSession : ::testing::Environment {
+    void SetUp() override
+    {
+        simhmd_Reset();
+        // A head turned and off the origin, so that both eye poses are non-trivial
+        // and differ from each other.
+        const ovrPosef head = {{0.0f, 0.3826834f, 0.0f, 0.9238795f}, {0.4f, 1.6f, -0.3f}};
+        simhmd_SetHeadPose(&head);
+        simhmd_SetTimeStepPerEndFrame(0.011);
+        host = new jnihost::JavaHost;
+        host->bindNatives(linkedNatives());
+        left = new EyeWindow(0, 700, 640, 360, leftEyePattern);
+        right = new EyeWindow(700, 700, 300, 500, rightEyePattern);
+        host->setStaticInt("leftHWND", left->hostHandle());
+        host->setStaticInt("rightHWND", right->hostHandle());
+        host->vrInit(100);
+    }
+    void TearDown() override
+    {
+        host->vrDestroy();
+        delete left;
+        delete right;
+        delete host;
+    }
+
+    static inline jnihost::JavaHost* host = nullptr;
+    static inline EyeWindow* left = nullptr;
+    static inline EyeWindow* right = nullptr;
+};
+[[maybe_unused]] ::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(new LinkedSession);
+
+class SubmittedLayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.clearRecords();
+        simhmd_ClearCalls();
+    }
+    void TearDown() override
+    {
+        simhmd_SetEndFrameResult(ovrSuccess);
+        simhmd_SetStatusFlag(SIMHMD_STATUS_SHOULD_QUIT, 0);
+        EXPECT_EQ(host.violationReport(), "");
+    }
+
+    // The frameIndex of the last ovr_BeginFrame the runtime saw.
+    static long long lastBegunFrame()
+    {
+        long long index = -1;
+        for (const SimHmdCall& call : simCalls())
+            if (call.id == SIMHMD_ovr_BeginFrame)
+                index = call.frameIndex;
+        return index;
+    }
+
+    jnihost::JavaHost& host = *LinkedSession::host;
+};
+
+TEST_F(SubmittedLayer, carriesTheStoredEyePosesAndSampleTimeOnTheEyesOwnChains)
+{
+    host.getEyeTransforms();
+    const long long begun = lastBegunFrame();
+    host.submitFrame();
+
+    const SimHmdFrame frame = lastSimFrame();
+    EXPECT_EQ(frame.frameIndex, begun);
+    EXPECT_EQ(frame.session, vrBridgeState.hmdSession);
+    EXPECT_EQ(frame.layerCount, 1u);
+    EXPECT_EQ(frame.hasViewScaleDesc, 0);
+    EXPECT_EQ(frame.anomalies, 0u) << "the runtime saw frame calls out of order";
+    const ovrLayerEyeFov& layer = frame.layers[0];
+    EXPECT_EQ(layer.Header.Type, ovrLayerType_EyeFov);
+    EXPECT_EQ(layer.Header.Flags, static_cast<unsigned>(ovrLayerFlag_TextureOriginAtBottomLeft));
+    EXPECT_EQ(layer.SensorSampleTime, vrBridgeState.sensorSampleTime);
+    EXPECT_GT(layer.SensorSampleTime, 0.0);
+    EXPECT_NE(std::memcmp(&vrBridgeState.eyePoses[0], &vrBridgeState.eyePoses[1], sizeof(ovrPosef)), 0);
+    for (int eye = 0; eye < 2; ++eye) {
+        SCOPED_TRACE(eye == 0 ? "left eye" : "right eye");
+        EXPECT_EQ(layer.ColorTexture[eye], vrBridgeState.eyeColorTargets[eye]->swapChain);
+        EXPECT_GE(frame.committedIndex[0][eye], 0) << "the chain was not committed before the frame ended";
+        // Metres, unscaled, bit for bit.
+        EXPECT_EQ(std::memcmp(&layer.RenderPose[eye], &vrBridgeState.eyePoses[eye], sizeof(ovrPosef)), 0);
+    }
+}
+
+class EndFrameResults : public SubmittedLayer, public ::testing::WithParamInterface<ovrResult> {};
+
+INSTANTIATE_TEST_SUITE_P(Forced, EndFrameResults,
+                         ::testing::Values(ovrSuccess, ovrSuccess_NotVisible, ovrError_DisplayLost,
+                                           ovrError_TextureSwapChainInvalid));
+
+TEST_P(EndFrameResults, frameIndexAdvancesByOneAfterEveryEndFrameAndTheNextFrameUsesIt)
+{
+    simhmd_SetEndFrameResult(GetParam());
+    host.getEyeTransforms();
+    const long long index = vrBridgeState.frameIndex;
+
+    host.submitFrame();
+
+    EXPECT_EQ(lastSimFrame().frameIndex, index);
+    EXPECT_EQ(lastSimFrame().result, GetParam());
+    EXPECT_EQ(vrBridgeState.frameIndex, index + 1);
+    simhmd_SetEndFrameResult(ovrSuccess);
+    host.getEyeTransforms();
+    EXPECT_EQ(lastBegunFrame(), index + 1);
+    host.submitFrame();
+}
+
+TEST_F(SubmittedLayer, afterAQuitRequestStillEndsAFrameWithThePreviousPosesAndAdvancesTheIndex)
+{
+    host.getEyeTransforms();
+    host.submitFrame();
+    const ovrPosef earlier[2] = {vrBridgeState.eyePoses[0], vrBridgeState.eyePoses[1]};
+    const long long index = vrBridgeState.frameIndex;
+    simhmd_SetStatusFlag(SIMHMD_STATUS_SHOULD_QUIT, 1);
+
+    host.getEyeTransforms();
+    host.submitFrame();
+
+    const SimHmdFrame frame = lastSimFrame();
+    EXPECT_EQ(frame.frameIndex, index);
+    EXPECT_EQ(vrBridgeState.frameIndex, index + 1);
+    for (int eye = 0; eye < 2; ++eye)
+        EXPECT_EQ(std::memcmp(&frame.layers[0].RenderPose[eye], &earlier[eye], sizeof(ovrPosef)), 0);
+}
+
+} // namespace
