@@ -55,6 +55,17 @@ bool validEye(int eye)
     return eye == ovrEye_Left || eye == ovrEye_Right;
 }
 
+void shutDownRuntime()
+{
+    Runtime& runtime = state().runtime;
+    if (!runtime.initialized)
+        return;
+    for (Session& session : runtime.sessions)
+        if (session.alive)
+            endSession(session);
+    runtime.initialized = false;
+}
+
 } // namespace
 
 } // namespace simhmd
@@ -72,6 +83,9 @@ ovrResult OVR_CALL ovr_Initialize(const ovrInitParams* params)
     }
     State& s = state();
     if (s.settings.failInitialize.pending) {
+        // The loader lets a runtime that refuses go, so nothing of an earlier
+        // initialisation may outlive the refusal.
+        shutDownRuntime();
         FailRequest& request = s.settings.failInitialize;
         request.pending = false;
         setLastError(request.result, request.text.c_str());
@@ -87,13 +101,7 @@ ovrResult OVR_CALL ovr_Initialize(const ovrInitParams* params)
 void OVR_CALL ovr_Shutdown(void)
 {
     RuntimeCall call(SIMHMD_ovr_Shutdown, nullptr);
-    Runtime& runtime = state().runtime;
-    if (!runtime.initialized)
-        return;
-    for (Session& session : runtime.sessions)
-        if (session.alive)
-            endSession(session);
-    runtime.initialized = false;
+    shutDownRuntime();
 }
 
 void OVR_CALL ovr_GetLastErrorInfo(ovrErrorInfo* errorInfo)

@@ -237,7 +237,7 @@ int SIMHMD_CALL simhmd_ReadSwapChainPixels(ovrTextureSwapChain chain, int buffer
 {
     std::lock_guard<std::recursive_mutex> guard(state().lock);
     const SwapChain* c = findSwapChain(chain);
-    if (!c || !c->alive || !wglGetCurrentContext())
+    if (!c || !c->alive)
         return 0;
     const int index = bufferIndex < 0 ? c->lastCommittedIndex : bufferIndex;
     if (index < 0 || index >= c->length)
@@ -247,7 +247,7 @@ int SIMHMD_CALL simhmd_ReadSwapChainPixels(ovrTextureSwapChain chain, int buffer
     if (height)
         *height = c->desc.Height;
     const unsigned long long bytes = 4ull * unsigned(c->desc.Width) * unsigned(c->desc.Height);
-    if (!rgba || bytes > rgbaSize)
+    if (!rgba || bytes > rgbaSize || !wglGetCurrentContext())
         return 0;
     GLint previous = 0, packAlignment = 4;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);

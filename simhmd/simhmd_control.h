@@ -241,7 +241,8 @@ void SIMHMD_CALL simhmd_GetDxgiAdapterLuid(ovrGraphicsLuid* luid);
 
 // One-shot: the next ovr_Initialize fails with `result` (negative) and
 // ovr_GetLastErrorInfo gives `result` and `text` (null: a default text; longer than
-// OVR_ERROR_STRING_SIZE - 1 characters is cut). The runtime stays uninitialised.
+// OVR_ERROR_STRING_SIZE - 1 characters is cut). The runtime is left uninitialised,
+// ending what an earlier ovr_Initialize had started.
 void SIMHMD_CALL simhmd_FailNextInitialize(ovrResult result, const char* text);
 // One-shot: the next ovr_Create fails likewise; no session is made and neither
 // output is written.
@@ -397,9 +398,11 @@ int SIMHMD_CALL simhmd_GetSwapChainInfo(ovrTextureSwapChain chain, SimHmdSwapCha
 // GL_UNSIGNED_BYTE): rows bottom-up as GL stores them, 4 bytes per pixel, the
 // stored bytes unchanged (no sRGB conversion). bufferIndex -1 = the last committed
 // buffer. Needs the chain's GL context (or one sharing with it) current; restores
-// the texture binding. Writes width and height (if not null) and returns 1 when
-// width * height * 4 bytes fit into rgbaSize; returns 0 and writes nothing else
-// for an unknown or dead chain, no committed buffer, or a too small buffer.
+// the texture binding and the pack alignment. Returns 1 when the pixels were read:
+// width * height * 4 bytes into rgba, which holds rgbaSize bytes. Returns 0 for an
+// unknown or dead chain, no committed buffer, no current context, or a null or too
+// small buffer; width and height (if not null) are written whenever the buffer
+// exists, so a call with a null rgba asks for the size.
 int SIMHMD_CALL simhmd_ReadSwapChainPixels(ovrTextureSwapChain chain, int bufferIndex, unsigned char* rgba,
                                            unsigned int rgbaSize, int* width, int* height);
 

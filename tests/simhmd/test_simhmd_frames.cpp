@@ -1,5 +1,7 @@
 // Frame calls checked against the frame index: every irregularity recorded, none
 // crashing, results as a runtime gives them.
+#include <math.h>
+
 #include <string>
 #include <vector>
 
@@ -115,6 +117,23 @@ TEST_F(SimHmdFrames, badLayerListsAndStaleSessionsAreRecordedNotFollowed)
     EXPECT_EQ(ovr_EndFrame(session, 2, nullptr, nullptr, 0), ovrError_InvalidSession);
     EXPECT_EQ(lastFrame().result, ovrError_InvalidSession);
     EXPECT_EQ(ovr_EndFrame(nullptr, 2, nullptr, nullptr, 0), ovrError_InvalidSession);
+}
+
+// Wall mode is for the demo: the clock runs, and waits return one vsync apart as a
+// display would let them.
+TEST_F(SimHmdFrames, inWallClockModeEachWaitReturnsInALaterVsyncInterval)
+{
+    simhmd_SetClockMode(SIMHMD_CLOCK_WALL);
+    double previousSlot = -1.0;
+    for (long long frame = 0; frame < 5; ++frame) {
+        ovr_WaitToBeginFrame(session, frame);
+        const double slot = floor(ovr_GetTimeInSeconds() * 90.0);
+        EXPECT_GT(slot, previousSlot) << "frame " << frame;
+        previousSlot = slot;
+        ovr_BeginFrame(session, frame);
+        ovr_EndFrame(session, frame, nullptr, nullptr, 0);
+    }
+    simhmd_SetClockMode(SIMHMD_CLOCK_MANUAL);
 }
 
 } // namespace

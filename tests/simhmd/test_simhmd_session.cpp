@@ -43,6 +43,17 @@ TEST_F(SimHmdSession, aRequestedInitializeFailureLeavesTheRuntimeUninitialised)
     EXPECT_EQ(ovr_Initialize(nullptr), ovrSuccess);
 }
 
+TEST_F(SimHmdSession, aRefusedSecondInitializeEndsWhatTheFirstStarted)
+{
+    simhmd_FailNextInitialize(ovrError_ServiceError, nullptr);
+    EXPECT_EQ(ovr_Initialize(nullptr), ovrError_ServiceError);
+    EXPECT_FALSE(simhmd_IsInitialized());
+    EXPECT_EQ(simhmd_GetLiveSessionCount(), 0u);
+    ASSERT_EQ(ovr_Initialize(nullptr), ovrSuccess);
+    ovrSessionStatus status;
+    EXPECT_EQ(ovr_GetSessionStatus(session, &status), ovrError_InvalidSession);
+}
+
 TEST_F(SimHmdSession, initializeStartsFreshButKeepsTheTestsSettings)
 {
     simhmd_SetStatusFlag(SIMHMD_STATUS_SHOULD_QUIT, 1);
