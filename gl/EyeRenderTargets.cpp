@@ -30,6 +30,13 @@ EyeDepthBuffer::EyeDepthBuffer(int width, int height)
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, GL_DEPTH_COMPONENT, pixelType, nullptr);
 }
 
+// Name 0 owns nothing: the owner has let the names go with their context.
+EyeDepthBuffer::~EyeDepthBuffer()
+{
+    if (texture)
+        glDeleteTextures(1, &texture);
+}
+
 EyeColorTarget::EyeColorTarget(ovrSizei size)
     : session(vrBridgeState.hmdSession), width(size.w), height(size.h)
 {
@@ -59,6 +66,12 @@ EyeColorTarget::EyeColorTarget(ovrSizei size)
 
     // Also after a failed creation: the caller reports that, not this.
     currentGlFunctionTable->glGenFramebuffers(1, &framebuffer);
+}
+
+EyeColorTarget::~EyeColorTarget()
+{
+    if (framebuffer)
+        currentGlFunctionTable->glDeleteFramebuffers(1, &framebuffer);
 }
 
 void EyeColorTarget::bindAndClear(const EyeDepthBuffer& depth)

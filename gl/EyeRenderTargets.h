@@ -2,7 +2,8 @@
 // textures, owned by the runtime, with one framebuffer object through which the
 // chain's current texture is drawn; an EyeDepthBuffer is a depth texture of the
 // same size. vrInit makes one pair per eye; every frame submitFrame runs, per eye,
-// bindAndClear, its drawing, unbind and commit. Nothing releases them.
+// bindAndClear, its drawing, unbind and commit. A later vrInit deletes an ended
+// session's pair while the context that made their GL names is still current.
 //
 // Everything here runs on the thread where the GlWindow context is current.
 #pragma once
@@ -16,6 +17,10 @@
 class EyeDepthBuffer {
 public:
     EyeDepthBuffer(int width, int height);
+    // Deletes the texture (unless its name is 0) in the current context.
+    ~EyeDepthBuffer();
+    EyeDepthBuffer(const EyeDepthBuffer&) = delete;
+    EyeDepthBuffer& operator=(const EyeDepthBuffer&) = delete;
 
     GLuint texture = 0;
 };
@@ -24,6 +29,11 @@ class EyeColorTarget {
 public:
     // Never fails visibly: the caller tests swapChain.
     explicit EyeColorTarget(ovrSizei size);
+    // Deletes the framebuffer (unless its name is 0) in the current context; the swap
+    // chain belongs to the runtime and ended with its session.
+    ~EyeColorTarget();
+    EyeColorTarget(const EyeColorTarget&) = delete;
+    EyeColorTarget& operator=(const EyeColorTarget&) = delete;
 
     void bindAndClear(const EyeDepthBuffer& depth);
     void unbind();
