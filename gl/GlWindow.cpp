@@ -132,6 +132,14 @@ bool GlWindow::createContext(int width, int height)
                       SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW))
         return false;
 
+    // A later vrInit makes a new context; left alive, the earlier one would leak with
+    // every vrInit/vrDestroy cycle. vrInit has already released the targets made in it.
+    if (renderContext) {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(renderContext);
+        renderContext = nullptr;
+    }
+
     Bootstrap bootstrap;
     bootstrap.moduleInstance = moduleInstance;
     openBootstrap(bootstrap);
