@@ -60,13 +60,23 @@ void throwSessionCreationFailure(JNIEnv* env, ovrResult result)
         env->ThrowNew(runtimeException, message);
 }
 
-// The earlier session's targets: their GL objects belong to the context that is
-// still current, so they go before a new context replaces it. Their swap chains
-// ended with their session.
+// The earlier session's targets. Their GL names belong to the earlier context, so
+// they are deleted while that context is still current: at the start of vrInit,
+// before any DXGI query (on Wine a DXGI query leaves no context current when the
+// current one's window is gone). When it is not current, the names are left to go
+// with that context, which createContext deletes. Their swap chains ended with
+// their session.
 void releaseEarlierEyeTargets()
 {
     VrBridgeState& state = vrBridgeState;
+    const bool namesAreCurrent = glWindow.renderContext && wglGetCurrentContext() == glWindow.renderContext;
     for (int eye = 0; eye < 2; ++eye) {
+        if (!namesAreCurrent) {
+            if (state.eyeColorTargets[eye])
+                state.eyeColorTargets[eye]->framebuffer = 0;
+            if (state.eyeDepthBuffers[eye])
+                state.eyeDepthBuffers[eye]->texture = 0;
+        }
         delete state.eyeColorTargets[eye];
         delete state.eyeDepthBuffers[eye];
         state.eyeColorTargets[eye] = nullptr;
@@ -100,6 +110,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
     state.unitScale = static_cast<double>(scale);
 
     giveHostFreshEyeTransforms(env, vrClass);
+    releaseEarlierEyeTargets();
 
     ovrInitParams params = {};
     params.Flags = ovrInit_RequestVersion | ovrInit_MixedRendering | ovrInit_FocusAware;
@@ -122,7 +133,6 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
         fatalError("OpenGL supports only the default graphics adapter.");
 
     const ovrHmdDesc hmd = ovr_GetHmdDesc(state.hmdSession);
-    releaseEarlierEyeTargets();
     if (!glWindow.createContext(hmd.Resolution.w / 2, hmd.Resolution.h / 2))
         fatalError("Failed to create OpenGL context.");
 
