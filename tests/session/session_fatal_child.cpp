@@ -1,0 +1,114 @@
+// Child process for the fatal start-up failures: loads the product library, sets up
+// the simulated headset for one failure, and calls vrInit, which must show its
+// error box and end the process with -1. Everything the host and the runtime saw
+// is written to the log file as it happens, since the process never returns.
+//
+//   session_fatal_child <mode> <log file>
+//   modes: no-runtime (run from bin/noruntime; touches no simulated headset),
+//          runtime-refuses, other-adapter, left-texture-fails, right-texture-fails
+// Exit status 0 means vrInit returned; 2 means the set-up went wrong. The library's
+// MessageBoxA is watched through its import table, so the log shows the box's
+// owner, caption and type before the box itself appears.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "JavaHost.h"
+#include "import_hooks.h"
+#include "simhmd_control.h"
+
+namespace {
+
+FILE* logFile = nullptr;
+
+void logLine(const std::string& line)
+{
+    std::fprintf(logFile, "%s\n", line.c_str());
+    std::fflush(logFile);
+}
+
+void SIMHMD_CALL logSimCall(void*, const SimHmdCall* call)
+{
+    if (call->id == SIMHMD_ovr_GetTextureSwapChainLength || call->id == SIMHMD_ovr_GetTextureSwapChainBufferGL)
+        return;
+    std::string line = std::string("sim ") + call->name;
+    if (call->id == SIMHMD_ovr_GetFovTextureSize)
+        line += " eye=" + std::to_string(call->eye);
+    if (call->result < 0)
+        line += " failed";
+    logLine(line);
+}
+
+decltype(&MessageBoxA) realMessageBox;
+
+int WINAPI logMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "box owner=%s caption=%s type=0x%x", owner ? "set" : "none", caption, type);
+    logLine(line);
+    return realMessageBox(owner, text, caption, type);
+}
+
+// ZarnikVR.dll sits in bin; a child in bin/noruntime finds it one folder up.
+std::wstring productLibrary()
+{
+    wchar_t path[MAX_PATH] = {};
+    std::wstring folder(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+    folder = folder.substr(0, folder.find_last_of(L"\\/") + 1);
+    const std::wstring beside = folder + L"ZarnikVR.dll";
+    if (GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return beside;
+    return folder + L"..\\ZarnikVR.dll";
+}
+
+bool prepareHeadset(const std::string& mode)
+{
+    if (mode == "no-runtime")
+        return true;
+    simhmd_Reset();
+    simhmd_SetCallObserver(&logSimCall, nullptr);
+    if (mode == "runtime-refuses") {
+        simhmd_FailNextInitialize(ovrError_ServiceError, "The service is not running.");
+    } else if (mode == "other-adapter") {
+        ovrGraphicsLuid luid;
+        simhmd_GetDxgiAdapterLuid(&luid);
+        luid.LowPart += 1;
+        simhmd_SetAdapterLuid(&luid);
+    } else if (mode == "left-texture-fails") {
+        simhmd_FailSwapChainCreation(1, ovrError_MemoryAllocationFailure);
+    } else if (mode == "right-texture-fails") {
+        simhmd_FailSwapChainCreation(2, ovrError_MemoryAllocationFailure);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || !(logFile = std::fopen(argv[2], "w")))
+        return 2;
+    const std::string mode = argv[1];
+    try {
+        jnihost::JavaHost host;
+        const std::wstring library = productLibrary();
+        host.loadLibrary(library);
+        realMessageBox = reinterpret_cast<decltype(realMessageBox)>(patchImport(
+            GetModuleHandleW(library.c_str()), "user32.dll", "MessageBoxA", reinterpret_cast<void*>(&logMessageBox)));
+        if (!realMessageBox)
+            return 2;
+        host.setHostCallHook([](const jnihost::HostCall& call) { logLine("host " + call.method); });
+        if (!prepareHeadset(mode))
+            return 2;
+        host.vrInit(100);
+        logLine("vrInit returned");
+    } catch (const std::exception& error) {
+        logLine(std::string("set-up failed: ") + error.what());
+        return 2;
+    }
+    return 0;
+}

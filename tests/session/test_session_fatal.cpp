@@ -1,0 +1,90 @@
+// Every fatal start-up failure this test bed can reach, each in a child process
+// (session_fatal_child) through the product library: the "Tarnwick" box with its
+// one-line text, OK pressed, exit status -1, and the log of what the host and the
+// runtime saw before it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "message_box_probe.h"
+
+namespace {
+
+struct FatalCase {
+    const char* name;
+    const wchar_t* program; // relative to this program's folder
+    const char* mode;
+    const char* text;
+    std::vector<std::string> log;
+};
+
+const std::vector<std::string> transformsMade = {"host <init>", "host <init>"};
+
+std::vector<std::string> operator+(std::vector<std::string> first, const std::vector<std::string>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+const std::vector<std::string> upToTheContext = transformsMade + std::vector<std::string>{
+    "sim ovr_Initialize", "sim ovr_Create", "sim ovr_GetHmdDesc"};
+
+const FatalCase fatalCases[] = {
+    // The eye transforms and the scale are set before the runtime is asked.
+    {"noRuntimeLibrary", L"noruntime\\session_fatal_child.exe", "no-runtime", "Failed to initialize libOVR.",
+     transformsMade},
+    {"runtimeRefusesToInitialise", L"session_fatal_child.exe", "runtime-refuses", "Failed to initialize libOVR.",
+     transformsMade + std::vector<std::string>{"sim ovr_Initialize failed"}},
+    {"sessionOnAnotherAdapter", L"session_fatal_child.exe", "other-adapter",
+     "OpenGL supports only the default graphics adapter.",
+     transformsMade + std::vector<std::string>{"sim ovr_Initialize", "sim ovr_Create"}},
+    // The right eye is never attempted once the left has failed.
+    {"leftEyeTextureFails", L"session_fatal_child.exe", "left-texture-fails", "Failed to create texture.",
+     upToTheContext + std::vector<std::string>{"sim ovr_GetFovTextureSize eye=0",
+                                               "sim ovr_CreateTextureSwapChainGL failed"}},
+    {"rightEyeTextureFails", L"session_fatal_child.exe", "right-texture-fails", "Failed to create texture.",
+     upToTheContext + std::vector<std::string>{"sim ovr_GetFovTextureSize eye=0", "sim ovr_CreateTextureSwapChainGL",
+                                               "sim ovr_GetFovTextureSize eye=1",
+                                               "sim ovr_CreateTextureSwapChainGL failed"}},
+};
+
+class FatalStartUpFailure : public ::testing::TestWithParam<FatalCase> {};
+
+INSTANTIATE_TEST_SUITE_P(InAChildProcess, FatalStartUpFailure, ::testing::ValuesIn(fatalCases),
+                         [](const ::testing::TestParamInfo<FatalCase>& info) { return info.param.name; });
+
+std::vector<std::string> readLines(const std::wstring& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream file(std::string(path.begin(), path.end()));
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_P(FatalStartUpFailure, showsItsBoxAndEndsTheProcessWithStatusMinusOne)
+{
+    const FatalCase& fatal = GetParam();
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring logPath = std::wstring(folder) + L"zarnik_fatal_" + std::wstring(fatal.name, fatal.name + strlen(fatal.name)) + L".log";
+    DeleteFileW(logPath.c_str());
+    const std::wstring mode(fatal.mode, fatal.mode + strlen(fatal.mode));
+
+    const MessageBoxProbeResult run =
+        runAndAnswerMessageBox(programBesideThisOne(fatal.program), mode + L" \"" + logPath + L"\"", "Tarnwick");
+
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(run.boxFound) << "no \"Tarnwick\" box appeared";
+    EXPECT_EQ(run.text, fatal.text);
+    ASSERT_TRUE(run.exited) << "the process did not end after OK";
+    EXPECT_EQ(run.exitCode, static_cast<DWORD>(-1));
+    // An error box with no owner window, shown after everything the log lists.
+    EXPECT_EQ(readLines(logPath), fatal.log + std::vector<std::string>{"box owner=none caption=Tarnwick type=0x10"});
+    DeleteFileW(logPath.c_str());
+}
+
+} // namespace
