@@ -37,6 +37,25 @@ BOOL CALLBACK countWindow(HWND, LPARAM count)
     return TRUE;
 }
 
+// Other test programs share the display, so only this process's windows count.
+BOOL CALLBACK countTarnwickWindow(HWND window, LPARAM count)
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (processId == GetCurrentProcessId() && lstrcmpW(className, L"Tarnwick") == 0)
+        ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+int tarnwickWindowsOfThisProcess()
+{
+    int count = 0;
+    EnumWindows(countTarnwickWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
 int windowsOfThisThread()
 {
     int count = 0;
@@ -44,16 +63,11 @@ int windowsOfThisThread()
     return count;
 }
 
-// A GlWindow with a live context, released again after the test. The system has
-// one GlWindow; a test-local one runs the same code and leaves the module's alone.
-class GlWindowWithContext : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(window.createWindow(executable()));
-        ASSERT_TRUE(window.createContext(contextWidth, contextHeight));
-    }
-    void TearDown() override
+// A GlWindow with a live context, released again at the end. The system has one
+// GlWindow; a test-local one runs the same code and leaves the module's alone.
+struct LiveGlWindow {
+    LiveGlWindow() { created = window.createWindow(executable()) && window.createContext(contextWidth, contextHeight); }
+    ~LiveGlWindow()
     {
         window.releaseContext();
         window.releaseWindow();
@@ -61,6 +75,28 @@ protected:
     }
 
     GlWindow window;
+    bool created = false;
+};
+
+// One context for the checks that leave it as it was (on this test bed each shown
+// window costs seconds to destroy).
+class GlWindowAfterCreateContext : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { live = new LiveGlWindow; }
+    static void TearDownTestSuite() { delete live; }
+    void SetUp() override { ASSERT_TRUE(live->created); }
+
+    static inline LiveGlWindow* live = nullptr;
+    GlWindow& window = live->window;
+};
+
+// A context of its own for each test that changes it.
+class GlWindowLifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(live.created); }
+
+    LiveGlWindow live;
+    GlWindow& window = live.window;
 };
 
 // A framebuffer with one RGBA8 colour texture, drawn with the fixed-function
@@ -243,20 +279,22 @@ TEST(GlWindowCreateContext, showsTheWindowWithAClientAreaOfTheRequestedSize)
     EXPECT_EQ(ShownSizes::sizes.back().cy, contextHeight);
 }
 
-TEST_F(GlWindowWithContext, leavesNoWindowAndNoClassYetItsContextIsCurrent)
+TEST_F(GlWindowAfterCreateContext, leavesNoWindowAndNoClassYetItsContextIsCurrent)
 {
     EXPECT_EQ(window.window, nullptr);
     EXPECT_EQ(window.deviceContext, nullptr);
-    EXPECT_EQ(FindWindowW(L"Tarnwick", nullptr), nullptr);
+    EXPECT_EQ(tarnwickWindowsOfThisProcess(), 0);
     EXPECT_FALSE(tarnwickClassRegistered());
     EXPECT_EQ(windowsOfThisThread(), 0) << "the bootstrap's helper window is left over";
+    WNDCLASSW helperClass = {};
+    EXPECT_FALSE(GetClassInfoW(executable(), L"Tarnwick bootstrap", &helperClass)) << "helper class left registered";
 
     ASSERT_NE(window.renderContext, nullptr);
     EXPECT_EQ(wglGetCurrentContext(), window.renderContext);
     EXPECT_NE(glGetString(GL_VERSION), nullptr);
 }
 
-TEST_F(GlWindowWithContext, loadsItsTableFromTheContextAndMakesItCurrent)
+TEST_F(GlWindowAfterCreateContext, loadsItsTableFromTheContextAndMakesItCurrent)
 {
     EXPECT_EQ(currentGlFunctionTable, &window.functionTable);
     EXPECT_GT(window.functionTable.glMajor, 0);
@@ -267,7 +305,7 @@ TEST_F(GlWindowWithContext, loadsItsTableFromTheContextAndMakesItCurrent)
     EXPECT_NE(window.functionTable.glFramebufferTexture2D, nullptr);
 }
 
-TEST_F(GlWindowWithContext, enablesDepthTestAndCullsCounterClockwiseFaces)
+TEST_F(GlWindowAfterCreateContext, enablesDepthTestAndCullsCounterClockwiseFaces)
 {
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
@@ -279,7 +317,7 @@ TEST_F(GlWindowWithContext, enablesDepthTestAndCullsCounterClockwiseFaces)
     EXPECT_EQ(culled, GL_BACK);
 }
 
-TEST_F(GlWindowWithContext, rendersWithoutAWindowBehindIt)
+TEST_F(GlWindowAfterCreateContext, rendersWithoutAWindowBehindIt)
 {
     Canvas canvas(64, 64);
     drawTriangle(false);
@@ -290,7 +328,7 @@ TEST_F(GlWindowWithContext, rendersWithoutAWindowBehindIt)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(GlWindowWithContext, keepsTheFixedFunctionPixelTransfers)
+TEST_F(GlWindowAfterCreateContext, keepsTheFixedFunctionPixelTransfers)
 {
     Canvas canvas(16, 16);
     const unsigned block[4 * 4] = {0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u,
@@ -304,15 +342,17 @@ TEST_F(GlWindowWithContext, keepsTheFixedFunctionPixelTransfers)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(GlWindowWithContext, createWindowAgainRegistersTheClassAfresh)
+TEST_F(GlWindowAfterCreateContext, createWindowAgainRegistersTheClassAfresh)
 {
     ASSERT_TRUE(window.createWindow(executable()));
     EXPECT_TRUE(tarnwickClassRegistered());
     EXPECT_NE(window.window, nullptr);
     EXPECT_EQ(wglGetCurrentContext(), window.renderContext) << "opening a window changed the current context";
+    window.releaseWindow();
+    EXPECT_FALSE(tarnwickClassRegistered());
 }
 
-TEST_F(GlWindowWithContext, aSecondContextReplacesTheFirstAndTheTableKeepsWhatItLoaded)
+TEST_F(GlWindowLifecycle, aSecondContextReplacesTheFirstAndTheTableKeepsWhatItLoaded)
 {
     const HGLRC first = window.renderContext;
     const int glMajor = window.functionTable.glMajor;
@@ -333,7 +373,7 @@ TEST_F(GlWindowWithContext, aSecondContextReplacesTheFirstAndTheTableKeepsWhatIt
     wglDeleteContext(first);
 }
 
-TEST_F(GlWindowWithContext, releaseContextLeavesNoContextAndAnEmptyCurrentTable)
+TEST_F(GlWindowLifecycle, releaseContextLeavesNoContextAndAnEmptyCurrentTable)
 {
     window.releaseContext();
     EXPECT_EQ(window.renderContext, nullptr);

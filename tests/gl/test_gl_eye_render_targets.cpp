@@ -1,0 +1,320 @@
+// EyeColorTarget and EyeDepthBuffer on the simulated headset's swap chains, in the
+// module's own GlWindow context, as vrInit leaves it.
+#include <windows.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "EyeRenderTargets.h"
+#include "GlWindow.h"
+#include "VrBridgeState.h"
+#include "simhmd_control.h"
+
+namespace {
+
+void openSession()
+{
+    ovrInitParams params = {};
+    params.Flags = ovrInit_RequestVersion | ovrInit_MixedRendering | ovrInit_FocusAware;
+    params.RequestedMinorVersion = 19;
+    ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&params)));
+    ovrGraphicsLuid luid = {};
+    ASSERT_TRUE(OVR_SUCCESS(ovr_Create(&vrBridgeState.hmdSession, &luid)));
+}
+
+// Once for the program, as vrInit does it: a session on the bridge state, then the
+// module's context.
+struct HeadsetAndContext : ::testing::Environment {
+    void SetUp() override
+    {
+        simhmd_Reset();
+        openSession();
+        ASSERT_TRUE(glWindow.createWindow(GetModuleHandleW(nullptr)));
+        ASSERT_TRUE(glWindow.createContext(1080, 600));
+    }
+    void TearDown() override
+    {
+        ovr_Destroy(vrBridgeState.hmdSession);
+        ovr_Shutdown();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const headsetAndContext =
+    ::testing::AddGlobalTestEnvironment(new HeadsetAndContext);
+
+class EyeRenderTargets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(wglGetCurrentContext(), nullptr);
+        simhmd_Reset();
+    }
+    void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+
+    static SimHmdSwapChainInfo chainOf(const EyeColorTarget& target)
+    {
+        SimHmdSwapChainInfo info = {};
+        simhmd_GetSwapChainInfo(target.swapChain, &info);
+        return info;
+    }
+    static std::vector<SimHmdCall> calls()
+    {
+        std::vector<SimHmdCall> log(simhmd_GetCallCount());
+        for (unsigned i = 0; i < log.size(); ++i)
+            simhmd_GetCall(i, &log[i]);
+        return log;
+    }
+};
+
+GLint textureParameter(GLuint texture, GLenum name)
+{
+    GLint value = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
+}
+
+GLint levelParameter(GLuint texture, GLenum name)
+{
+    GLint value = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, name, &value);
+    return value;
+}
+
+void expectLinearClampedSampling(GLuint texture)
+{
+    SCOPED_TRACE(testing::Message() << "texture " << texture);
+    EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    EXPECT_EQ(textureParameter(texture, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(textureParameter(texture, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+}
+
+GLint attachmentParameter(GLenum attachment, GLenum name)
+{
+    GLint value = 0;
+    currentGlFunctionTable->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, name, &value);
+    return value;
+}
+
+GLint integer(GLenum name)
+{
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+void setProfileSwapChainLength(int length)
+{
+    SimHmdProfile profile = {};
+    simhmd_GetProfile(&profile);
+    profile.swapChainLength = length;
+    simhmd_SetProfile(&profile);
+}
+
+TEST_F(EyeRenderTargets, colorTargetIsASrgbChainOfItsSizeOnTheBridgeSession)
+{
+    EyeColorTarget target({96, 64});
+
+    EXPECT_EQ(target.session, vrBridgeState.hmdSession);
+    ASSERT_NE(target.swapChain, nullptr);
+    EXPECT_NE(target.framebuffer, 0u);
+    EXPECT_EQ(target.width, 96);
+    EXPECT_EQ(target.height, 64);
+    const SimHmdSwapChainInfo chain = chainOf(target);
+    EXPECT_EQ(chain.session, vrBridgeState.hmdSession);
+    EXPECT_EQ(chain.desc.Type, ovrTexture_2D);
+    EXPECT_EQ(chain.desc.Format, OVR_FORMAT_R8G8B8A8_UNORM_SRGB);
+    EXPECT_EQ(chain.desc.ArraySize, 1);
+    EXPECT_EQ(chain.desc.Width, 96);
+    EXPECT_EQ(chain.desc.Height, 64);
+    EXPECT_EQ(chain.desc.MipLevels, 1);
+    EXPECT_EQ(chain.desc.SampleCount, 1);
+    EXPECT_EQ(chain.desc.StaticImage, ovrFalse);
+    EXPECT_EQ(chain.desc.MiscFlags, 0u);
+    EXPECT_EQ(chain.desc.BindFlags, 0u);
+}
+
+TEST_F(EyeRenderTargets, everyTextureOfTheChainGetsLinearClampedSampling)
+{
+    setProfileSwapChainLength(5);
+    EyeColorTarget target({32, 32});
+
+    const SimHmdSwapChainInfo chain = chainOf(target);
+    ASSERT_EQ(chain.length, 5);
+    for (int index = 0; index < chain.length; ++index)
+        expectLinearClampedSampling(chain.textures[index]);
+}
+
+TEST_F(EyeRenderTargets, aFailedChainCreationLeavesNoChainYetAsksTheLengthAndNamesAFramebuffer)
+{
+    simhmd_FailSwapChainCreation(1, ovrError_InvalidParameter);
+    EyeColorTarget target({32, 32});
+
+    EXPECT_EQ(target.swapChain, nullptr);
+    EXPECT_NE(target.framebuffer, 0u);
+    const std::vector<SimHmdCall> log = calls();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].id, SIMHMD_ovr_CreateTextureSwapChainGL);
+    EXPECT_EQ(log[0].result, ovrError_InvalidParameter);
+    EXPECT_EQ(log[1].id, SIMHMD_ovr_GetTextureSwapChainLength);
+    EXPECT_EQ(log[1].chain, nullptr);
+
+    simhmd_ClearCalls();
+    target.commit();
+    EXPECT_EQ(simhmd_GetCallCount(), 0u) << "a target without a chain committed";
+}
+
+struct DepthFormatCase {
+    bool floatDepthExtension;
+    GLint internalFormat;
+    GLint depthType;
+};
+
+class EyeDepthBufferFormat : public EyeRenderTargets, public ::testing::WithParamInterface<DepthFormatCase> {};
+
+TEST_P(EyeDepthBufferFormat, followsTheDepthBufferFloatFlagAndSamplesLinearClamped)
+{
+    bool& flag = currentGlFunctionTable->has_GL_ARB_depth_buffer_float;
+    const bool loaded = flag;
+    flag = GetParam().floatDepthExtension;
+    EyeDepthBuffer depth(80, 48);
+    flag = loaded;
+
+    ASSERT_NE(depth.texture, 0u);
+    EXPECT_EQ(levelParameter(depth.texture, GL_TEXTURE_INTERNAL_FORMAT), GetParam().internalFormat);
+    EXPECT_EQ(levelParameter(depth.texture, GL_TEXTURE_DEPTH_TYPE), GetParam().depthType);
+    EXPECT_EQ(levelParameter(depth.texture, GL_TEXTURE_WIDTH), 80);
+    EXPECT_EQ(levelParameter(depth.texture, GL_TEXTURE_HEIGHT), 48);
+    expectLinearClampedSampling(depth.texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByFlag, EyeDepthBufferFormat,
+                         ::testing::Values(DepthFormatCase{true, GL_DEPTH_COMPONENT32F, GL_FLOAT},
+                                           DepthFormatCase{false, GL_DEPTH_COMPONENT24, GL_UNSIGNED_NORMALIZED}));
+
+// Fills the chain's textures and the depth texture with values a clear must replace.
+void soil(const SimHmdSwapChainInfo& chain, const EyeDepthBuffer& depth, int width, int height)
+{
+    const std::vector<unsigned> colour(width * height, 0xFFFFFFFFu);
+    for (int index = 0; index < chain.length; ++index) {
+        glBindTexture(GL_TEXTURE_2D, chain.textures[index]);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, colour.data());
+    }
+    const std::vector<float> closer(width * height, 0.25f);
+    glBindTexture(GL_TEXTURE_2D, depth.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, closer.data());
+}
+
+TEST_F(EyeRenderTargets, bindAndClearDrawsIntoTheCurrentTextureWithTheDepthTextureAndClearsBoth)
+{
+    const int width = 96, height = 64;
+    EyeColorTarget target({width, height});
+    EyeDepthBuffer depth(width, height);
+    const SimHmdSwapChainInfo chain = chainOf(target);
+    soil(chain, depth, width, height);
+    glViewport(3, 4, 5, 6);
+
+    target.bindAndClear(depth);
+
+    EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(target.framebuffer));
+    EXPECT_EQ(integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(target.framebuffer));
+    EXPECT_EQ(attachmentParameter(GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
+              static_cast<GLint>(chain.textures[chain.currentIndex]));
+    EXPECT_EQ(attachmentParameter(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
+              static_cast<GLint>(depth.texture));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 0);
+    EXPECT_EQ(viewport[2], width);
+    EXPECT_EQ(viewport[3], height);
+
+    std::vector<unsigned> colour(width * height, 0x12345678u);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, colour.data());
+    EXPECT_EQ(colour, std::vector<unsigned>(width * height, 0u)) << "colour not cleared to (0, 0, 0, 0)";
+    std::vector<float> depths(width * height, 0.0f);
+    glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    EXPECT_EQ(depths, std::vector<float>(width * height, 1.0f)) << "depth not cleared to 1.0";
+}
+
+TEST_F(EyeRenderTargets, unbindLeavesTheFramebufferBoundWithNothingAttached)
+{
+    EyeColorTarget target({32, 32});
+    EyeDepthBuffer depth(32, 32);
+    target.bindAndClear(depth);
+
+    target.unbind();
+
+    EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(target.framebuffer));
+    EXPECT_EQ(attachmentParameter(GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE), GL_NONE);
+    EXPECT_EQ(attachmentParameter(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE), GL_NONE);
+}
+
+TEST_F(EyeRenderTargets, eachCommitMovesTheChainOnAndTheNextFrameDrawsIntoTheNextTexture)
+{
+    EyeColorTarget target({32, 32});
+    EyeDepthBuffer depth(32, 32);
+    const SimHmdSwapChainInfo chain = chainOf(target);
+    ASSERT_GE(chain.length, 2);
+
+    for (int frame = 0; frame <= chain.length; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        target.bindAndClear(depth);
+        EXPECT_EQ(attachmentParameter(GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
+                  static_cast<GLint>(chain.textures[frame % chain.length]));
+        target.unbind();
+        target.commit();
+        const SimHmdSwapChainInfo now = chainOf(target);
+        EXPECT_EQ(now.commitCount, static_cast<unsigned>(frame + 1));
+        EXPECT_EQ(now.lastCommittedIndex, frame % chain.length);
+    }
+}
+
+TEST_F(EyeRenderTargets, eyesOfDifferentSizesEachGetChainDepthAndViewportOfTheirOwnSize)
+{
+    const ovrSizei sizes[2] = {{1344, 1600}, {1328, 1584}};
+    for (const ovrSizei& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+        EyeColorTarget target(size);
+        EyeDepthBuffer depth(target.width, target.height);
+        const SimHmdSwapChainInfo chain = chainOf(target);
+        for (int index = 0; index < chain.length; ++index) {
+            EXPECT_EQ(levelParameter(chain.textures[index], GL_TEXTURE_WIDTH), size.w);
+            EXPECT_EQ(levelParameter(chain.textures[index], GL_TEXTURE_HEIGHT), size.h);
+        }
+        EXPECT_EQ(levelParameter(depth.texture, GL_TEXTURE_WIDTH), size.w);
+        EXPECT_EQ(levelParameter(depth.texture, GL_TEXTURE_HEIGHT), size.h);
+
+        target.bindAndClear(depth);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], size.w);
+        EXPECT_EQ(viewport[3], size.h);
+        EXPECT_EQ(currentGlFunctionTable->glCheckFramebufferStatus(GL_FRAMEBUFFER),
+                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        target.unbind();
+    }
+}
+
+TEST_F(EyeRenderTargets, bindAndClearAfterTheRuntimeIsShutDownAttachesNoColourTexture)
+{
+    EyeColorTarget target({32, 32});
+    EyeDepthBuffer depth(32, 32);
+    ovr_Destroy(vrBridgeState.hmdSession);
+    ovr_Shutdown();
+
+    target.bindAndClear(depth);
+
+    EXPECT_EQ(attachmentParameter(GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE), GL_NONE);
+    EXPECT_EQ(attachmentParameter(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
+              static_cast<GLint>(depth.texture));
+    target.unbind();
+    openSession();
+}
+
+} // namespace
