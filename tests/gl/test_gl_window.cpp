@@ -352,7 +352,7 @@ TEST_F(GlWindowAfterCreateContext, createWindowAgainRegistersTheClassAfresh)
     EXPECT_FALSE(tarnwickClassRegistered());
 }
 
-TEST_F(GlWindowLifecycle, aSecondContextReplacesTheFirstAndTheTableKeepsWhatItLoaded)
+TEST_F(GlWindowLifecycle, aSecondContextReplacesAndDeletesTheFirstAndTheTableKeepsWhatItLoaded)
 {
     const HGLRC first = window.renderContext;
     const int glMajor = window.functionTable.glMajor;
@@ -370,7 +370,7 @@ TEST_F(GlWindowLifecycle, aSecondContextReplacesTheFirstAndTheTableKeepsWhatItLo
     Canvas canvas(8, 8);
     drawTriangle(true);
     EXPECT_EQ(canvas.pixel(1, 1), 0xFF0000FFu);
-    wglDeleteContext(first);
+    EXPECT_FALSE(wglDeleteContext(first)) << "the earlier context was left alive";
 }
 
 TEST_F(GlWindowLifecycle, releaseContextLeavesNoContextAndAnEmptyCurrentTable)
