@@ -75,11 +75,14 @@ start_display() {
   flock 9
   display_alive || start_display
   export DISPLAY="$(cat "$testbed/display")"
-  if [ ! -f "$WINEPREFIX/.zarnik-ready" ]; then
+  if [ ! -f "$WINEPREFIX/.zarnik-ready-2" ]; then
     wineboot -i >"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
     # A crashing program must end with its status instead of waiting on a crash dialog.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
-    touch "$WINEPREFIX/.zarnik-ready"
+    # With no window manager on the display, Wine waits about 2 s for each shown
+    # window to go when it is destroyed; unmanaged windows go at once.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
+    touch "$WINEPREFIX/.zarnik-ready-2"
   fi
   # A persistent wineserver keeps start-up of each program fast; --stop ends it.
   setsid wineserver -p >/dev/null 2>&1 </dev/null 9>&- || true
