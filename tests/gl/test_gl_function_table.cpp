@@ -55,7 +55,8 @@ bool isEmpty(const GlFunctionTable &t)
 // Offers every name and every extension, so that a load fills everything.
 void offerEverything(ScriptedGlDriver &driver)
 {
-    driver.version = "3.1.0";
+    driver.version = "OpenGL ES 3.2 Scripted";
+    driver.integers[GL_CONTEXT_PROFILE_MASK] = GL_CONTEXT_CORE_PROFILE_BIT;
     driver.indexedExtensions.clear();
 #define ZARNIK_ROW_NAME(name, extension) driver.indexedExtensions.push_back(name);
     ZARNIK_GL_EXTENSION_ROWS(ZARNIK_ROW_NAME)
@@ -231,7 +232,7 @@ TEST(GlFunctionTableLoad, secondLoadOnALoadedTableMakesNoDriverCall)
     ScriptedTable s;
     offerEverything(s.driver);
     s.table.load();
-    ASSERT_EQ(s.table.glMajor, 3);
+    ASSERT_EQ(s.table.glVersionCode, 302);
     ASSERT_FALSE(s.driver.calls.empty());
 
     s.driver.calls.clear();
@@ -265,6 +266,7 @@ TEST(GlFunctionTableReset, emptiesALoadedTableAndTheNextLoadRunsBothStages)
     s.table.load();
     ASSERT_EQ(setFlags(s.table).size(), 20u + 23u);
     ASSERT_NE(s.table.glBindFramebuffer, nullptr);
+    ASSERT_TRUE(s.table.openGlEs && s.table.coreProfile);
 
     s.table.reset();
     EXPECT_TRUE(isEmpty(s.table));

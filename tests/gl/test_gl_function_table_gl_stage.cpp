@@ -177,6 +177,7 @@ TEST(GlFunctionTableGlExtensions, fromGl3AnErrorAfterTheCountQueryOrANullGetStri
         const std::vector<std::string> &calls = s.driver.calls;
         const auto count = std::find(calls.begin(), calls.end(), "glGetIntegerv 0x821d");
         ASSERT_NE(count, calls.end());
+        ASSERT_NE(count + 1, calls.end());
         EXPECT_EQ(*(count + 1), "glGetError");
     }
 }
