@@ -31,9 +31,7 @@ LRESULT CALLBACK noteTarnwickWindow(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// One library session for the whole program: every vrInit costs this test bed two
-// seconds (the context window is a managed window, whose destruction Wine makes
-// wait for a window manager).
+// One library session for the whole program, as a host has it.
 struct LibrarySession : ::testing::Environment {
     void SetUp() override
     {

@@ -171,20 +171,22 @@ void* patchImport(HMODULE module, const char* dllName, const char* functionName,
 
 bool watchSystemObjects(HMODULE module)
 {
-    bool all = true;
-    all &= hook(module, "user32.dll", "GetDC", realGetDC, &hookGetDC);
-    all &= hook(module, "user32.dll", "ReleaseDC", realReleaseDC, &hookReleaseDC);
-    all &= hook(module, "gdi32.dll", "CreateCompatibleDC", realCreateCompatibleDC, &hookCreateCompatibleDC);
-    all &= hook(module, "gdi32.dll", "DeleteDC", realDeleteDC, &hookDeleteDC);
-    all &= hook(module, "gdi32.dll", "CreateCompatibleBitmap", realCreateCompatibleBitmap,
-                &hookCreateCompatibleBitmap);
-    all &= hook(module, "gdi32.dll", "DeleteObject", realDeleteObject, &hookDeleteObject);
-    all &= hook(module, "kernel32.dll", "GlobalAlloc", realGlobalAlloc, &hookGlobalAlloc);
-    all &= hook(module, "kernel32.dll", "GlobalFree", realGlobalFree, &hookGlobalFree);
-    all &= hook(module, "opengl32.dll", "wglCreateContext", realWglCreateContext, &hookWglCreateContext);
-    all &= hook(module, "opengl32.dll", "wglDeleteContext", realWglDeleteContext, &hookWglDeleteContext);
-    all &= hook(module, "opengl32.dll", "wglGetProcAddress", realWglGetProcAddress, &hookWglGetProcAddress);
-    return all;
+    // A release the module never imports is a release it never makes: its count
+    // stays 0. Only the makers must be there to be watched.
+    hook(module, "user32.dll", "ReleaseDC", realReleaseDC, &hookReleaseDC);
+    hook(module, "gdi32.dll", "DeleteDC", realDeleteDC, &hookDeleteDC);
+    hook(module, "gdi32.dll", "DeleteObject", realDeleteObject, &hookDeleteObject);
+    hook(module, "kernel32.dll", "GlobalFree", realGlobalFree, &hookGlobalFree);
+    hook(module, "opengl32.dll", "wglDeleteContext", realWglDeleteContext, &hookWglDeleteContext);
+    bool makers = true;
+    makers &= hook(module, "user32.dll", "GetDC", realGetDC, &hookGetDC);
+    makers &= hook(module, "gdi32.dll", "CreateCompatibleDC", realCreateCompatibleDC, &hookCreateCompatibleDC);
+    makers &= hook(module, "gdi32.dll", "CreateCompatibleBitmap", realCreateCompatibleBitmap,
+                   &hookCreateCompatibleBitmap);
+    makers &= hook(module, "kernel32.dll", "GlobalAlloc", realGlobalAlloc, &hookGlobalAlloc);
+    makers &= hook(module, "opengl32.dll", "wglCreateContext", realWglCreateContext, &hookWglCreateContext);
+    makers &= hook(module, "opengl32.dll", "wglGetProcAddress", realWglGetProcAddress, &hookWglGetProcAddress);
+    return makers;
 }
 
 SystemObjectCounts systemObjectCounts()

@@ -21,6 +21,7 @@ struct SystemObjectCounts {
 };
 
 // Hooks the functions above in `module`'s imports (wglCreateContextAttribsARB
-// through its wglGetProcAddress). Returns false when an import is missing.
+// through its wglGetProcAddress). Returns false when a function that makes one of
+// them is not imported; a release that is not imported counts 0.
 bool watchSystemObjects(HMODULE module);
 SystemObjectCounts systemObjectCounts();

@@ -1,0 +1,80 @@
+// 10,000 frames through the product library at two eye windows of a few hundred
+// pixels: process memory stays flat after a warm-up, and every device context,
+// bitmap and pixel buffer that a frame makes is released again. GDI objects are
+// counted in the library's own import table (GetGuiResources gives 0 on Wine).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "JavaHost.h"
+#include "eye_windows.h"
+#include "import_hooks.h"
+#include "message_box_probe.h"
+#include "sim_view.h"
+
+namespace {
+
+const int warmUpFrames = 500;
+const int soakFrames = 10000;
+// The heap grows in steps of about a megabyte, so one step may fall into the soak;
+// a device context (over a kilobyte on Wine's heap), a bitmap or a pixel buffer
+// (480 KB) left behind per frame grows far faster.
+const double allowedGrowthPerFrame = 200.0;
+
+long liveGdiObjects(const SystemObjectCounts& c)
+{
+    return (c.windowDcsGot - c.windowDcsReleased) + (c.memoryDcsMade - c.memoryDcsDeleted) +
+           (c.bitmapsMade - c.objectsDeleted) + (c.globalBlocksMade - c.globalBlocksFreed);
+}
+
+TEST(FrameSoak, tenThousandFramesKeepMemoryFlatAndReleaseEveryGdiObjectAndBufferTheyMake)
+{
+    simhmd_Reset();
+    setEyeTextureSizes({512, 512}, {512, 512}); // small textures keep the run short
+    jnihost::JavaHost host;
+    host.loadLibrary(programBesideThisOne(L"ZarnikVR.dll"));
+    ASSERT_TRUE(watchSystemObjects(GetModuleHandleW(L"ZarnikVR.dll")));
+    EyeWindow left(0, 700, 400, 300, leftEyePattern);
+    EyeWindow right(500, 700, 300, 400, rightEyePattern);
+    host.setStaticInt("leftHWND", left.hostHandle());
+    host.setStaticInt("rightHWND", right.hostHandle());
+    host.vrInit(100);
+
+    // The host's and the runtime's records would grow with every frame themselves.
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            host.getEyeTransforms();
+            host.submitFrame();
+            if (i % 100 == 99) {
+                ASSERT_EQ(host.violationReport(), "");
+                host.clearRecords();
+                simhmd_ClearCalls();
+                simhmd_ClearFrames();
+            }
+        }
+    };
+    frames(warmUpFrames);
+    const SystemObjectCounts before = systemObjectCounts();
+    const size_t memoryBefore = privateBytes();
+
+    for (int done = 0; done < soakFrames; done += 1000) {
+        frames(1000);
+        ASSERT_EQ(liveGdiObjects(systemObjectCounts()), liveGdiObjects(before)) << "after " << done + 1000;
+    }
+
+    const size_t memoryAfter = privateBytes();
+    const SystemObjectCounts after = systemObjectCounts();
+    const double growthPerFrame = (static_cast<double>(memoryAfter) - static_cast<double>(memoryBefore)) / soakFrames;
+    std::printf("private bytes %zu -> %zu over %d frames: %.1f bytes per frame\n", memoryBefore, memoryAfter,
+                soakFrames, growthPerFrame);
+    EXPECT_LT(growthPerFrame, allowedGrowthPerFrame);
+    // Two of each per frame, one per eye: the counts do watch the capture.
+    EXPECT_EQ(after.memoryDcsMade - before.memoryDcsMade, 2 * soakFrames);
+    EXPECT_EQ(after.bitmapsMade - before.bitmapsMade, 2 * soakFrames);
+    EXPECT_EQ(after.globalBlocksMade - before.globalBlocksMade, 2 * soakFrames);
+    EXPECT_EQ(after.windowDcsGot - before.windowDcsGot, 2 * soakFrames);
+    EXPECT_EQ(liveGdiObjects(after), 0);
+    host.vrDestroy();
+}
+
+} // namespace

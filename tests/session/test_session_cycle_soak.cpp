@@ -1,0 +1,65 @@
+// 100 vrInit/vrDestroy cycles through the product library, each with a frame:
+// process memory stays flat after a warm-up, one GL context is alive after every
+// vrInit, and every device context and GDI object made is released. Counted in the
+// library's own import table (GetGuiResources gives 0 on Wine).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "JavaHost.h"
+#include "eye_windows.h"
+#include "import_hooks.h"
+#include "message_box_probe.h"
+#include "sim_view.h"
+
+namespace {
+
+const int warmUpCycles = 10;
+const int cycles = 100;
+// Measured on this test bed: under 10 KB a cycle.
+// A leaked context shows in the context count; this catches anything else that
+// grows by tens of kilobytes a cycle.
+const double allowedGrowthPerCycle = 64.0 * 1024;
+
+TEST(CycleSoak, hundredVrInitVrDestroyCyclesKeepMemoryFlatOneContextAliveAndNoGdiObjectLeft)
+{
+    simhmd_Reset();
+    jnihost::JavaHost host;
+    host.loadLibrary(programBesideThisOne(L"ZarnikVR.dll"));
+    ASSERT_TRUE(watchSystemObjects(GetModuleHandleW(L"ZarnikVR.dll")));
+    EyeWindow left(0, 700, 400, 300, leftEyePattern);
+    EyeWindow right(500, 700, 300, 400, rightEyePattern);
+    host.setStaticInt("leftHWND", left.hostHandle());
+    host.setStaticInt("rightHWND", right.hostHandle());
+
+    size_t memoryAfterWarmUp = 0;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        host.vrInit(100);
+        const SystemObjectCounts running = systemObjectCounts();
+        ASSERT_EQ(running.glContextsMade - running.glContextsDeleted, 1) << "after vrInit " << cycle;
+        host.getEyeTransforms();
+        host.submitFrame();
+        host.vrDestroy();
+        ASSERT_EQ(host.violationReport(), "") << "cycle " << cycle;
+        host.clearRecords();
+        simhmd_ClearCalls();
+        simhmd_ClearFrames();
+        const SystemObjectCounts ended = systemObjectCounts();
+        ASSERT_EQ(ended.windowDcsGot, ended.windowDcsReleased) << "cycle " << cycle;
+        ASSERT_EQ(ended.memoryDcsMade, ended.memoryDcsDeleted) << "cycle " << cycle;
+        ASSERT_EQ(ended.bitmapsMade, ended.objectsDeleted) << "cycle " << cycle;
+        ASSERT_EQ(ended.globalBlocksMade, ended.globalBlocksFreed) << "cycle " << cycle;
+        if (cycle == warmUpCycles)
+            memoryAfterWarmUp = privateBytes();
+    }
+
+    const size_t memoryAtEnd = privateBytes();
+    const double growthPerCycle =
+        (static_cast<double>(memoryAtEnd) - static_cast<double>(memoryAfterWarmUp)) / (cycles - warmUpCycles);
+    std::printf("private bytes %zu -> %zu over %d cycles: %.0f bytes per cycle\n", memoryAfterWarmUp, memoryAtEnd,
+                cycles - warmUpCycles, growthPerCycle);
+    EXPECT_LT(growthPerCycle, allowedGrowthPerCycle);
+    EXPECT_GE(systemObjectCounts().glContextsMade, 2 * cycles) << "the context count does not watch vrInit";
+}
+
+} // namespace
