@@ -5,7 +5,11 @@
 
 #include <cstring>
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include "EyeRenderTargets.h"
+#include "GlFunctionTable.h"
 #include "VrBridgeState.h"
 #include "eye_windows.h"
 #include "linked_natives.h"
@@ -137,6 +141,22 @@ TEST_F(SubmittedLayer, afterAQuitRequestStillEndsAFrameWithThePreviousPosesAndAd
     EXPECT_EQ(vrBridgeState.frameIndex, index + 1);
     for (int eye = 0; eye < 2; ++eye)
         EXPECT_EQ(std::memcmp(&frame.layers[0].RenderPose[eye], &earlier[eye], sizeof(ovrPosef)), 0);
+}
+
+TEST_F(SubmittedLayer, leavesTheRightEyesFramebufferBoundWithNothingAttached)
+{
+    host.getEyeTransforms();
+    host.submitFrame();
+
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), vrBridgeState.eyeColorTargets[ovrEye_Right]->framebuffer);
+    for (GLenum attachment : {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT}) {
+        GLint type = -1;
+        currentGlFunctionTable->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+                                                                      GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        EXPECT_EQ(type, GL_NONE) << "attachment 0x" << std::hex << attachment;
+    }
 }
 
 } // namespace

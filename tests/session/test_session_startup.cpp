@@ -300,4 +300,26 @@ TEST_F(StartUp, vrDestroyEndsTheSessionAndShutsTheRuntimeDownAndDoesNothingElse)
     EXPECT_EQ(vrBridgeState.eyeColorTargets[1], targets[1]);
 }
 
+// WGL_EXT_swap_control is not guaranteed. The table is loaded once per process and
+// keeps its entries across vrInit calls, so taking the entry out after a first
+// vrInit stands for a driver without it.
+TEST_F(StartUp, vrInitWithoutTheSwapIntervalEntrySkipsOnlyThatCall)
+{
+    host.vrInit(100);
+    host.vrDestroy();
+    auto swapInterval = glWindow.functionTable.wglSwapIntervalEXT;
+    ASSERT_NE(swapInterval, nullptr) << "this driver has no WGL_EXT_swap_control to take away";
+    glWindow.functionTable.wglSwapIntervalEXT = nullptr;
+    Timeline timeline(host);
+
+    host.vrInit(100);
+
+    glWindow.functionTable.wglSwapIntervalEXT = swapInterval;
+    std::vector<std::string> events = timeline.events();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),
+              (std::vector<std::string>{"gl glBindFramebuffer(0x8ca8, 0)", "sim ovr_SetTrackingOriginType origin=1",
+                                        "sim ovr_RecenterTrackingOrigin"}));
+}
+
 } // namespace
