@@ -22,6 +22,7 @@
 namespace {
 
 FILE* logFile = nullptr;
+jnihost::JavaHost* host = nullptr;
 
 void logLine(const std::string& line)
 {
@@ -46,6 +47,8 @@ decltype(&MessageBoxA) realMessageBox;
 int WINAPI logMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     char line[128];
+    const std::string violations = host->violationReport();
+    logLine("jni violations: " + (violations.empty() ? std::string("none") : violations));
     std::snprintf(line, sizeof line, "box owner=%s caption=%s type=0x%x", owner ? "set" : "none", caption, type);
     logLine(line);
     return realMessageBox(owner, text, caption, type);
@@ -94,17 +97,18 @@ int main(int argc, char** argv)
         return 2;
     const std::string mode = argv[1];
     try {
-        jnihost::JavaHost host;
+        jnihost::JavaHost javaHost;
+        host = &javaHost;
         const std::wstring library = productLibrary();
-        host.loadLibrary(library);
+        javaHost.loadLibrary(library);
         realMessageBox = reinterpret_cast<decltype(realMessageBox)>(patchImport(
             GetModuleHandleW(library.c_str()), "user32.dll", "MessageBoxA", reinterpret_cast<void*>(&logMessageBox)));
         if (!realMessageBox)
             return 2;
-        host.setHostCallHook([](const jnihost::HostCall& call) { logLine("host " + call.method); });
+        javaHost.setHostCallHook([](const jnihost::HostCall& call) { logLine("host " + call.method); });
         if (!prepareHeadset(mode))
             return 2;
-        host.vrInit(100);
+        javaHost.vrInit(100);
         logLine("vrInit returned");
     } catch (const std::exception& error) {
         logLine(std::string("set-up failed: ") + error.what());

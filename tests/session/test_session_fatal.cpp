@@ -83,7 +83,8 @@ TEST_P(FatalStartUpFailure, showsItsBoxAndEndsTheProcessWithStatusMinusOne)
     ASSERT_TRUE(run.exited) << "the process did not end after OK";
     EXPECT_EQ(run.exitCode, static_cast<DWORD>(-1));
     // An error box with no owner window, shown after everything the log lists.
-    EXPECT_EQ(readLines(logPath), fatal.log + std::vector<std::string>{"box owner=none caption=Tarnwick type=0x10"});
+    const std::vector<std::string> box = {"jni violations: none", "box owner=none caption=Tarnwick type=0x10"};
+    EXPECT_EQ(readLines(logPath), fatal.log + box);
     DeleteFileW(logPath.c_str());
 }
 
