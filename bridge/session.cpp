@@ -60,12 +60,12 @@ void throwSessionCreationFailure(JNIEnv* env, ovrResult result)
         env->ThrowNew(runtimeException, message);
 }
 
-// The earlier session's targets. Their GL names belong to the earlier context, so
-// they are deleted while that context is still current: at the start of vrInit,
-// before any DXGI query (on Wine a DXGI query leaves no context current when the
-// current one's window is gone). When it is not current, the names are left to go
-// with that context, which createContext deletes. Their swap chains ended with
-// their session.
+// The earlier session's targets, released so that cycles do not grow. Their GL
+// names belong to the earlier context, so this runs first thing, while that context
+// is still current: on Wine a DXGI query (ours, or the runtime's in ovr_Create)
+// leaves no context current once the current one's window is gone. Should it not be
+// current, the names go with that context, which createContext deletes. The swap
+// chains ended with their session.
 void releaseEarlierEyeTargets()
 {
     VrBridgeState& state = vrBridgeState;
