@@ -9,8 +9,9 @@ namespace demo {
 
 namespace {
 
-// Script times, seconds of the headset's clock from the first frame.
-constexpr double enterFrom = 10.5, enterUntil = 12.5;
+// Script times, seconds of the headset's clock from the first frame, on a grid of
+// 0.6 s, so that a run of 24 frames (or any multiple) shows every moment exactly.
+constexpr double enterFrom = 10.5, enterUntil = 12.3;
 constexpr double recentreAt = 13.5;
 constexpr double quitAt = 14.4;
 
@@ -20,12 +21,12 @@ struct Phase {
 };
 const Phase phases[] = {
     {0.0, "standing, looking ahead"},
-    {1.0, "looking left"},
-    {2.2, "looking right"},
-    {4.4, "looking down"},
-    {5.0, "looking up"},
-    {6.5, "leaning right"},
-    {7.3, "walking forward"},
+    {1.2, "looking left"},
+    {2.4, "looking right"},
+    {4.2, "looking down"},
+    {4.8, "looking up"},
+    {6.6, "leaning right"},
+    {7.8, "walking forward"},
     {enterFrom, "holding Enter: the pilot follows"},
     {enterUntil, "Enter released, turning right"},
     {recentreAt, "runtime asks for a recentre"},
@@ -37,10 +38,10 @@ struct KeyMoment {
     const char* label;
 };
 const KeyMoment keyMoments[] = {
-    {0.5, "01-looking-ahead"}, {2.2, "02-looking-left"},     {3.6, "03-looking-right"},
-    {5.0, "04-looking-down"},  {5.8, "05-looking-up"},       {7.3, "06-leaning-right"},
-    {10.4, "07-walked-forward"}, {12.4, "08-enter-held"},    {13.4, "09-turned-right"},
-    {14.0, "10-recentred"},
+    {0.6, "01-looking-ahead"},   {2.4, "02-looking-left"}, {3.6, "03-looking-right"},
+    {4.8, "04-looking-down"},    {6.0, "05-looking-up"},   {7.2, "06-leaning-right"},
+    {10.2, "07-walked-forward"}, {12.0, "08-enter-held"},  {13.2, "09-turned-right"},
+    {13.8, "10-recentred"},
 };
 
 // Room frame of the headset: +X right, +Y up, -Z forward, metres. Turns in
@@ -79,18 +80,18 @@ void ScriptedSession::begin() const
     const float eye = 1.675f; // the standing user's eye height
     const SimHmdKeyframe keys[] = {
         {0.0, pose(0, eye, 0, 0, 0, 0)},
-        {1.0, pose(0, eye, 0, 0, 0, 0)},
-        {2.2, pose(0, eye, 0, 60, 0, 0)},
+        {1.2, pose(0, eye, 0, 0, 0, 0)},
+        {2.4, pose(0, eye, 0, 60, 0, 0)},
         {3.6, pose(0, eye, 0, -60, 0, 0)},
-        {4.4, pose(0, eye, 0, 0, 0, 0)},
-        {5.0, pose(0, eye, 0, 0, -55, 0)},
-        {5.8, pose(0, eye, 0, 0, 50, 0)},
-        {6.5, pose(0, eye, 0, 0, 0, 0)},
-        {7.3, pose(0.25f, 1.60f, -0.05f, 0, 0, -20)},
-        {8.0, pose(0, eye, 0, 0, 0, 0)},
+        {4.2, pose(0, eye, 0, 0, 0, 0)},
+        {4.8, pose(0, eye, 0, 0, -55, 0)},
+        {6.0, pose(0, eye, 0, 0, 50, 0)},
+        {6.6, pose(0, eye, 0, 0, 0, 0)},
+        {7.2, pose(0.25f, 1.60f, -0.05f, 0, 0, -20)},
+        {7.8, pose(0, eye, 0, 0, 0, 0)},
         {enterFrom, pose(0.3f, eye, -1.2f, 0, 0, 0)},
         {enterUntil, pose(0.3f, eye, -2.2f, 25, 0, 0)},
-        {13.4, pose(0.55f, eye, -2.4f, -10, 0, 0)},
+        {13.2, pose(0.55f, eye, -2.4f, -10, 0, 0)},
         {15.0, pose(0.55f, eye, -2.4f, -10, 0, 0)},
     };
     SimHmdKeyframe timed[sizeof keys / sizeof keys[0]];

@@ -198,9 +198,9 @@ int main(int argc, char** argv)
                  demo::percentile(both, 0.99));
     summary.line("  JNI use           %s", result.violations.empty() ? "no violations" : "VIOLATIONS (below)");
     summary.line("  runtime           %s", result.runtimeShutDown ? "shut down by vrDestroy" : "STILL INITIALISED");
-    summary.line("  pictures          %d written to %s (%d key frames, contact sheet of %d)%s", picturesWritten,
-                 raw.c_str(), static_cast<int>(keyFrames.size()), sheet.size(),
-                 picturesFailed ? ", SOME FAILED" : "");
+    summary.line("  pictures          %d of the headset's view: %d key frames and a contact sheet of %d frames%s",
+                 picturesWritten, static_cast<int>(keyFrames.size()), sheet.size(),
+                 picturesFailed ? "; SOME FAILED" : "");
     if (!result.violations.empty())
         summary.line("%s", result.violations.c_str());
 

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The sample host in the simulated headset, from a fresh Debian 12 machine: installs
+# what is missing, builds the library, the simulated headset and the demo, runs the
+# demo under Wine on a private virtual display, turns the headset's view into PNG
+# pictures and prints where they are.
+#
+#   scripts/demo.sh [build-dir] [-- demo options: --frames N --eye WIDTHxHEIGHT]
+#
+# Pictures: <build-dir>/demo/pictures/*.png (key frames and contact-sheet.png);
+# summary: <build-dir>/demo/summary.txt. Default build dir: build.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build"
+if [ $# -gt 0 ] && [ "$1" != "--" ]; then build="$(mkdir -p "$1" && cd "$1" && pwd)"; shift; fi
+[ "${1:-}" = "--" ] && shift
+
+fail() { echo "demo: $*" >&2; exit 1; }
+
+echo "== set-up (scripts/install-deps.sh)"
+"$root/scripts/install-deps.sh"
+for tool in wine Xvfb g++ cmake; do
+  command -v "$tool" >/dev/null 2>&1 || fail "'$tool' is still missing after scripts/install-deps.sh"
+done
+
+echo "== build ($build)"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target zarnik_demo >/dev/null
+# The PNG converter runs natively: Debian has no MinGW build of libpng.
+converter="$build/native/ppm_to_png"
+mkdir -p "$build/native"
+if [ ! -x "$converter" ] || [ "$root/demo/pictures/ppm_to_png.cpp" -nt "$converter" ]; then
+  g++ -O2 -std=c++17 "$root/demo/pictures/ppm_to_png.cpp" -lpng -o "$converter" ||
+    fail "cannot build the PNG converter (is libpng-dev installed?)"
+fi
+
+out="$build/demo"
+testbed="$build/testbed-demo"
+rm -rf "$out/raw" "$out/pictures"
+mkdir -p "$out/pictures"
+stop_testbed() { "$root/scripts/wine-run.sh" --testbed "$testbed" --stop >/dev/null 2>&1 || true; }
+trap stop_testbed EXIT
+
+echo "== run (Wine on a private Xvfb display; the first run also prepares a Wine prefix)"
+status=0
+(cd "$out" && "$root/scripts/wine-run.sh" --testbed "$testbed" --timeout 900 \
+   "$build/bin/zarnik_demo.exe" --out . "$@") || status=$?
+if [ "$status" -ne 0 ]; then
+  if [ ! -f "$testbed/xvfb.pid" ] || ! kill -0 "$(cat "$testbed/xvfb.pid" 2>/dev/null)" 2>/dev/null; then
+    echo "demo: the virtual display (Xvfb) is not running; its log:" >&2
+    tail -n 5 "$testbed/xvfb.log" 2>/dev/null >&2 || true
+  fi
+  [ "$status" -eq 124 ] && fail "the demo did not finish in time and was stopped"
+  [ -d "$out/raw" ] || fail "the demo failed (status $status) before writing any picture"
+  echo "demo: the demo ended with status $status; converting what it wrote" >&2
+fi
+
+shopt -s nullglob
+raw=("$out"/raw/*.ppm)
+[ ${#raw[@]} -gt 0 ] || fail "no pictures in $out/raw"
+pairs=()
+for f in "${raw[@]}"; do pairs+=("$f" "$out/pictures/$(basename "${f%.ppm}").png"); done
+"$converter" "${pairs[@]}"
+rm -rf "$out/raw"
+
+echo
+echo "The headset's view, both eyes side by side:"
+for f in "$out"/pictures/*.png; do echo "  $f"; done
+echo "Summary: $out/summary.txt"
+exit "$status"
