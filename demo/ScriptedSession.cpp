@@ -21,10 +21,10 @@ struct Phase {
 };
 const Phase phases[] = {
     {0.0, "standing, looking ahead"},
-    {1.2, "looking left"},
-    {2.4, "looking right"},
+    {1.2, "turning left"},
+    {2.5, "turning right"},
     {4.2, "looking down"},
-    {4.8, "looking up"},
+    {4.9, "looking up"},
     {6.6, "leaning right"},
     {7.8, "walking forward"},
     {enterFrom, "holding Enter: the pilot follows"},
