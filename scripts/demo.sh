@@ -18,9 +18,13 @@ fail() { echo "demo: $*" >&2; exit 1; }
 
 echo "== set-up (scripts/install-deps.sh)"
 "$root/scripts/install-deps.sh"
-for tool in wine Xvfb g++ cmake; do
+for tool in wine Xvfb cmake; do
   command -v "$tool" >/dev/null 2>&1 || fail "'$tool' is still missing after scripts/install-deps.sh"
 done
+# The build machine's own C++ compiler: g++ if there is one, else the clang that
+# scripts/install-deps.sh installs.
+native_cxx="$(command -v g++ || command -v clang++ || true)"
+[ -n "$native_cxx" ] || fail "no native C++ compiler (g++ or clang++) for the PNG converter"
 
 echo "== build ($build)"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
@@ -29,7 +33,7 @@ cmake --build "$build" -j"$(nproc)" --target zarnik_demo >/dev/null
 converter="$build/native/ppm_to_png"
 mkdir -p "$build/native"
 if [ ! -x "$converter" ] || [ "$root/demo/pictures/ppm_to_png.cpp" -nt "$converter" ]; then
-  g++ -O2 -std=c++17 "$root/demo/pictures/ppm_to_png.cpp" -lpng -o "$converter" ||
+  "$native_cxx" -O2 -std=c++17 "$root/demo/pictures/ppm_to_png.cpp" -lpng -o "$converter" ||
     fail "cannot build the PNG converter (is libpng-dev installed?)"
 fi
 

@@ -4,7 +4,7 @@
 //
 //   ppm_to_png IN.ppm OUT.png [IN.ppm OUT.png ...]
 //
-//   g++ -O2 -std=c++17 demo/pictures/ppm_to_png.cpp -lpng -o ppm_to_png
+//   g++ -O2 -std=c++17 demo/pictures/ppm_to_png.cpp -lpng -o ppm_to_png      (or clang++)
 #include <png.h>
 
 #include <cstdio>

@@ -11,11 +11,12 @@ work="$build/tests/demo/pictures"
 rm -rf "$work"
 mkdir -p "$work"
 
-if ! command -v g++ >/dev/null 2>&1 || [ ! -f /usr/include/png.h ]; then
-  echo "SKIPPED: the native PNG converter needs g++ and libpng-dev"
+native_cxx="$(command -v g++ || command -v clang++ || true)"
+if [ -z "$native_cxx" ] || [ ! -f /usr/include/png.h ]; then
+  echo "SKIPPED: the native PNG converter needs g++ or clang++, and libpng-dev"
   exit 77
 fi
-g++ -O2 -std=c++17 "$src/demo/pictures/ppm_to_png.cpp" -lpng -o "$work/ppm_to_png"
+"$native_cxx" -O2 -std=c++17 "$src/demo/pictures/ppm_to_png.cpp" -lpng -o "$work/ppm_to_png"
 
 # The program's output goes to a file: Wine's services, started by the first program
 # of a fresh test bed, keep the descriptors they inherit open.
