@@ -16,6 +16,7 @@
 #include <string>
 
 #include "CaptureRoutes.h"
+#include "ErrorBoxWatch.h"
 #include "HostEyeWindow.h"
 #include "ImportCounters.h"
 #include "LibraryFrames.h"
@@ -83,6 +84,7 @@ void printFits(const char* what, double frameMs, double intervalMs)
 int main(int argc, char** argv)
 {
     setvbuf(stdout, nullptr, _IONBF, 0);
+    demo::startErrorBoxWatch("zarnik_bench");
     int frames = 100;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--frames" && i + 1 < argc && std::atoi(argv[i + 1]) >= 10) {

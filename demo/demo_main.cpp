@@ -17,6 +17,7 @@
 #include <string>
 
 #include "ContactSheet.h"
+#include "ErrorBoxWatch.h"
 #include "HeadsetView.h"
 #include "SampleHost.h"
 #include "ScriptedSession.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
 {
     setvbuf(stdout, nullptr, _IONBF, 0);
     const Arguments args = parse(argc, argv);
+    demo::startErrorBoxWatch("zarnik_demo");
     const std::wstring library = demo::besideThisProgram(L"ZarnikVR.dll");
     if (GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES) {
         std::fprintf(stderr, "zarnik_demo: %s not found: build the ZarnikVR target\n", narrow(library).c_str());

@@ -1,0 +1,11 @@
+// Under Xvfb nobody would ever press OK on the library's fatal error box, and the
+// program would hang. A watch thread finds such a box of this process, prints
+// its caption and text, and presses OK, so the library's exit goes ahead.
+#pragma once
+
+namespace demo {
+
+// `program` prefixes the printed line ("zarnik_demo").
+void startErrorBoxWatch(const char* program);
+
+} // namespace demo
