@@ -26,7 +26,7 @@ done
 native_cxx="$(command -v g++ || command -v clang++ || true)"
 [ -n "$native_cxx" ] || fail "no native C++ compiler (g++ or clang++) for the PNG converter"
 
-echo "== build ($build)"
+echo "== build ($build; a few minutes the first time)"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target zarnik_demo >/dev/null
 # The PNG converter runs natively: Debian has no MinGW build of libpng.
