@@ -85,7 +85,11 @@ start_display() {
     touch "$WINEPREFIX/.zarnik-ready-2"
   fi
   # A persistent wineserver keeps start-up of each program fast; --stop ends it.
-  setsid wineserver -p >/dev/null 2>&1 </dev/null 9>&- || true
+  # Wine's services start with the first program of a new server and inherit its
+  # output: start them here, or whoever reads that program's output waits for ever.
+  if setsid wineserver -p >/dev/null 2>&1 </dev/null 9>&-; then
+    wine cmd.exe /c exit >/dev/null 2>&1 </dev/null 9>&- || true
+  fi
 ) 9>"$testbed/lock"
 
 export DISPLAY="$(cat "$testbed/display")"
