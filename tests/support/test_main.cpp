@@ -30,12 +30,15 @@ BOOL CALLBACK reportOwnMessageBox(HWND window, LPARAM)
     return FALSE;
 }
 
+// The watchdog must be gone before the process exits: Wine's user32 calls of a
+// thread still running then can block the exit's own clean-up for ever.
+HANDLE stopWatching = nullptr;
+
 DWORD WINAPI watchForMessageBoxes(LPVOID)
 {
-    for (;;) {
-        Sleep(200);
+    while (WaitForSingleObject(stopWatching, 200) == WAIT_TIMEOUT)
         EnumWindows(reportOwnMessageBox, 0);
-    }
+    return 0;
 }
 
 } // namespace
@@ -45,7 +48,23 @@ int main(int argc, char** argv)
     setvbuf(stdout, nullptr, _IONBF, 0);
     ::testing::InitGoogleTest(&argc, argv);
     const char* noWatchdog = std::getenv("ZARNIK_NO_BOX_WATCHDOG");
-    if (!noWatchdog || noWatchdog[0] != '1')
-        CloseHandle(CreateThread(nullptr, 0, watchForMessageBoxes, nullptr, 0, nullptr));
-    return RUN_ALL_TESTS();
+    HANDLE watchdog = nullptr;
+    if (!noWatchdog || noWatchdog[0] != '1') {
+        stopWatching = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        watchdog = CreateThread(nullptr, 0, watchForMessageBoxes, nullptr, 0, nullptr);
+    }
+    const int result = RUN_ALL_TESTS();
+    if (watchdog) {
+        SetEvent(stopWatching);
+        WaitForSingleObject(watchdog, INFINITE);
+        CloseHandle(watchdog);
+        CloseHandle(stopWatching);
+    }
+    // Under Wine a process that has used DXGI can hang for ever in the exit's DLL
+    // clean-up (wined3d's detach waits inside win32u). Nothing is left to check
+    // there, so the run ends without it, with gtest's result.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));
+    return result;
 }
