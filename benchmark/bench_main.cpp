@@ -206,5 +206,5 @@ int main(int argc, char** argv)
     }
 
     host.vrDestroy();
-    return 0;
+    demo::endProgram(0);
 }

@@ -37,6 +37,15 @@ DWORD WINAPI watch(LPVOID)
 
 } // namespace
 
+void endProgram(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    for (;;)
+        Sleep(INFINITE);
+}
+
 void startErrorBoxWatch(const char* program)
 {
     programName = program;

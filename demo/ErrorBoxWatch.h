@@ -8,4 +8,9 @@ namespace demo {
 // `program` prefixes the printed line ("zarnik_demo").
 void startErrorBoxWatch(const char* program);
 
+// Ends the program with `status`, flushing its output but skipping the DLL
+// clean-up of a normal exit: under Wine a process that has used DXGI can hang for
+// ever in wined3d's detach.
+[[noreturn]] void endProgram(int status);
+
 } // namespace demo

@@ -211,5 +211,5 @@ int main(int argc, char** argv)
         std::fclose(file);
     }
     const bool ok = result.quitSeen && result.violations.empty() && result.runtimeShutDown && picturesFailed == 0;
-    return ok ? 0 : 1;
+    demo::endProgram(ok ? 0 : 1);
 }
