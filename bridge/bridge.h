@@ -5,6 +5,7 @@
 
 #include <jni.h>
 
+#include "VrBridgeState.h"
 #include "hmd_runtime.h"
 
 // Moves the host's pilot by the head's offset from the tracking origin and its
@@ -26,8 +27,8 @@ inline bool hostStillUsable(JNIEnv* env, const void* result)
     return result != nullptr && !env->ExceptionCheck();
 }
 
-// The host keeps window handles as 32-bit ints.
-inline HWND windowFromHostHandle(jint handle)
-{
-    return reinterpret_cast<HWND>(static_cast<INT_PTR>(handle));
-}
+// Reads leftHWND and rightHWND through one native's own class reference and field
+// ids, filling them on first use. Returns the class reference, or null once the
+// host has failed (the handles then stay 0).
+jclass readEyeWindowHandles(JNIEnv* env, jclass vrClass, CachedId<jclass>& classRef, CachedId<jfieldID>& leftField,
+                            CachedId<jfieldID>& rightField, HWND windows[2]);

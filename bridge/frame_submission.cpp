@@ -91,22 +91,9 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
 {
     VrBridgeState& state = vrBridgeState;
 
-    jclass vr = state.submitVrClassRef.get([&] { return static_cast<jclass>(env->NewGlobalRef(vrClass)); });
-    bool hostUsable = hostStillUsable(env, vr);
-    jfieldID handleFields[2] = {};
-    if (hostUsable) {
-        handleFields[0] = state.submitLeftHwndField.get([&] { return env->GetStaticFieldID(vr, "leftHWND", "I"); });
-        hostUsable = hostStillUsable(env, handleFields[0]);
-    }
-    if (hostUsable) {
-        handleFields[1] = state.submitRightHwndField.get([&] { return env->GetStaticFieldID(vr, "rightHWND", "I"); });
-        hostUsable = hostStillUsable(env, handleFields[1]);
-    }
     HWND windows[2] = {};
-    if (hostUsable) {
-        windows[0] = windowFromHostHandle(env->GetStaticIntField(vr, handleFields[0]));
-        windows[1] = windowFromHostHandle(env->GetStaticIntField(vr, handleFields[1]));
-    }
+    readEyeWindowHandles(env, vrClass, state.submitVrClassRef, state.submitLeftHwndField, state.submitRightHwndField,
+                         windows);
 
     ovrLayerEyeFov layer = {};
     layer.Header.Type = ovrLayerType_EyeFov;

@@ -93,22 +93,9 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
 
     // Once the host has failed in this call, the runtime steps still run, so that
     // submitFrame finds the frame it expects, but no further JNI call is made.
-    jclass vr = state.vrClassRef.get([&] { return static_cast<jclass>(env->NewGlobalRef(vrClass)); });
-    bool hostUsable = hostStillUsable(env, vr);
-    jfieldID handleFields[2] = {};
-    if (hostUsable) {
-        handleFields[0] = state.leftHwndField.get([&] { return env->GetStaticFieldID(vr, "leftHWND", "I"); });
-        hostUsable = hostStillUsable(env, handleFields[0]);
-    }
-    if (hostUsable) {
-        handleFields[1] = state.rightHwndField.get([&] { return env->GetStaticFieldID(vr, "rightHWND", "I"); });
-        hostUsable = hostStillUsable(env, handleFields[1]);
-    }
     HWND windows[2] = {};
-    if (hostUsable) {
-        windows[0] = windowFromHostHandle(env->GetStaticIntField(vr, handleFields[0]));
-        windows[1] = windowFromHostHandle(env->GetStaticIntField(vr, handleFields[1]));
-    }
+    jclass vr = readEyeWindowHandles(env, vrClass, state.vrClassRef, state.leftHwndField, state.rightHwndField, windows);
+    bool hostUsable = vr != nullptr;
 
     ovrSessionStatus status = {};
     ovr_GetSessionStatus(state.hmdSession, &status);
