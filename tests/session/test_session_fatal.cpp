@@ -70,7 +70,9 @@ TEST_P(FatalStartUpFailure, showsItsBoxAndEndsTheProcessWithStatusMinusOne)
     const FatalCase& fatal = GetParam();
     wchar_t folder[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, folder);
-    const std::wstring logPath = std::wstring(folder) + L"zarnik_fatal_" + std::wstring(fatal.name, fatal.name + strlen(fatal.name)) + L".log";
+    // Named by this process too, so that test runs side by side never share a log.
+    const std::wstring logPath = std::wstring(folder) + L"zarnik_fatal_" + std::to_wstring(GetCurrentProcessId()) +
+                                 L"_" + std::wstring(fatal.name, fatal.name + strlen(fatal.name)) + L".log";
     DeleteFileW(logPath.c_str());
     const std::wstring mode(fatal.mode, fatal.mode + strlen(fatal.mode));
 
