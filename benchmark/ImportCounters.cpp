@@ -10,12 +10,6 @@ namespace bench {
 
 namespace {
 
-template <typename T>
-T* at(HMODULE module, DWORD rva)
-{
-    return reinterpret_cast<T*>(reinterpret_cast<BYTE*>(module) + rva);
-}
-
 Native counted = Native::None;
 AllocationCounts counts[3];
 LARGE_INTEGER stageTicks[3];
@@ -90,13 +84,6 @@ void WINAPI timeGlDrawPixels(GLsizei w, GLsizei h, GLenum format, GLenum type, c
     realGlDrawPixels(w, h, format, type, pixels);
 }
 
-template <typename Function>
-bool hook(HMODULE module, const char* dll, const char* name, Function& real, Function replacement)
-{
-    real = reinterpret_cast<Function>(patchImport(module, dll, name, reinterpret_cast<void*>(replacement)));
-    return real != nullptr;
-}
-
 double ticksToMs(LARGE_INTEGER ticks)
 {
     LARGE_INTEGER frequency;
@@ -140,18 +127,18 @@ std::vector<std::string> installImportCounters(HMODULE module, std::string& prob
         if (found)
             imported.push_back(name);
     };
-    note(hook(module, "msvcrt.dll", "malloc", realMalloc, &countMalloc), "malloc");
-    note(hook(module, "msvcrt.dll", "calloc", realCalloc, &countCalloc), "calloc");
-    note(hook(module, "msvcrt.dll", "realloc", realRealloc, &countRealloc), "realloc");
-    note(hook(module, "msvcrt.dll", "_strdup", realStrdup, &countStrdup), "_strdup");
-    note(hook(module, "kernel32.dll", "HeapAlloc", realHeapAlloc, &countHeapAlloc), "HeapAlloc");
-    note(hook(module, "kernel32.dll", "HeapReAlloc", realHeapReAlloc, &countHeapReAlloc), "HeapReAlloc");
-    note(hook(module, "kernel32.dll", "GlobalAlloc", realGlobalAlloc, &countGlobalAlloc), "GlobalAlloc");
-    note(hook(module, "kernel32.dll", "LocalAlloc", realLocalAlloc, &countLocalAlloc), "LocalAlloc");
-    note(hook(module, "kernel32.dll", "VirtualAlloc", realVirtualAlloc, &countVirtualAlloc), "VirtualAlloc");
-    if (!hook(module, "gdi32.dll", "BitBlt", realBitBlt, &timeBitBlt) ||
-        !hook(module, "gdi32.dll", "GetDIBits", realGetDIBits, &timeGetDIBits) ||
-        !hook(module, "opengl32.dll", "glDrawPixels", realGlDrawPixels, &timeGlDrawPixels)) {
+    note(hookImport(module, "msvcrt.dll", "malloc", realMalloc, &countMalloc), "malloc");
+    note(hookImport(module, "msvcrt.dll", "calloc", realCalloc, &countCalloc), "calloc");
+    note(hookImport(module, "msvcrt.dll", "realloc", realRealloc, &countRealloc), "realloc");
+    note(hookImport(module, "msvcrt.dll", "_strdup", realStrdup, &countStrdup), "_strdup");
+    note(hookImport(module, "kernel32.dll", "HeapAlloc", realHeapAlloc, &countHeapAlloc), "HeapAlloc");
+    note(hookImport(module, "kernel32.dll", "HeapReAlloc", realHeapReAlloc, &countHeapReAlloc), "HeapReAlloc");
+    note(hookImport(module, "kernel32.dll", "GlobalAlloc", realGlobalAlloc, &countGlobalAlloc), "GlobalAlloc");
+    note(hookImport(module, "kernel32.dll", "LocalAlloc", realLocalAlloc, &countLocalAlloc), "LocalAlloc");
+    note(hookImport(module, "kernel32.dll", "VirtualAlloc", realVirtualAlloc, &countVirtualAlloc), "VirtualAlloc");
+    if (!hookImport(module, "gdi32.dll", "BitBlt", realBitBlt, &timeBitBlt) ||
+        !hookImport(module, "gdi32.dll", "GetDIBits", realGetDIBits, &timeGetDIBits) ||
+        !hookImport(module, "opengl32.dll", "glDrawPixels", realGlDrawPixels, &timeGlDrawPixels)) {
         problem = "ZarnikVR.dll does not import BitBlt, GetDIBits and glDrawPixels";
         return {};
     }
@@ -170,36 +157,6 @@ void resetImportCounters()
         c = AllocationCounts();
     for (LARGE_INTEGER& t : stageTicks)
         t.QuadPart = 0;
-}
-
-void* patchImport(HMODULE module, const char* dllName, const char* functionName, void* replacement)
-{
-    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(module);
-    auto* nt = at<IMAGE_NT_HEADERS>(module, dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (directory.VirtualAddress == 0)
-        return nullptr;
-    for (auto* import = at<IMAGE_IMPORT_DESCRIPTOR>(module, directory.VirtualAddress); import->Name; ++import) {
-        if (lstrcmpiA(at<char>(module, import->Name), dllName) != 0 || !import->OriginalFirstThunk)
-            continue;
-        auto* addresses = at<IMAGE_THUNK_DATA>(module, import->FirstThunk);
-        auto* names = at<IMAGE_THUNK_DATA>(module, import->OriginalFirstThunk);
-        for (int i = 0; addresses[i].u1.Function; ++i) {
-            if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal))
-                continue;
-            auto* byName = at<IMAGE_IMPORT_BY_NAME>(module, names[i].u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), functionName) != 0)
-                continue;
-            void** entry = reinterpret_cast<void**>(&addresses[i].u1.Function);
-            void* original = *entry;
-            DWORD protection = 0;
-            VirtualProtect(entry, sizeof *entry, PAGE_READWRITE, &protection);
-            *entry = replacement;
-            VirtualProtect(entry, sizeof *entry, protection, &protection);
-            return original;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace bench

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "import_patch.h"
+
 #include <string>
 #include <vector>
 
@@ -35,9 +37,5 @@ void setCountedNative(Native native);
 AllocationCounts allocationsOf(Native native);
 StageTimes stageTimes();
 void resetImportCounters();
-
-// The address `module` imports as dllName!functionName, replaced by `replacement`;
-// null when it does not import that function.
-void* patchImport(HMODULE module, const char* dllName, const char* functionName, void* replacement);
 
 } // namespace bench

@@ -5,20 +5,6 @@
 
 namespace {
 
-template <typename T>
-T* at(HMODULE module, DWORD rva)
-{
-    return reinterpret_cast<T*>(reinterpret_cast<BYTE*>(module) + rva);
-}
-
-void writeEntry(void** entry, void* value)
-{
-    DWORD protection = 0;
-    VirtualProtect(entry, sizeof *entry, PAGE_READWRITE, &protection);
-    *entry = value;
-    VirtualProtect(entry, sizeof *entry, protection, &protection);
-    FlushInstructionCache(GetCurrentProcess(), entry, sizeof *entry);
-}
 
 struct Counters {
     std::atomic<long> windowDcsGot{0}, windowDcsReleased{0};
@@ -124,68 +110,25 @@ PROC WINAPI hookWglGetProcAddress(LPCSTR name)
     return entry;
 }
 
-template <typename Function>
-bool hook(HMODULE module, const char* dll, const char* name, Function& real, Function replacement)
-{
-    real = reinterpret_cast<Function>(patchImport(module, dll, name, reinterpret_cast<void*>(replacement)));
-    return real != nullptr;
-}
-
 } // namespace
-
-void* patchImport(HMODULE module, const char* dllName, const char* functionName, void* replacement)
-{
-    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(module);
-    auto* nt = at<IMAGE_NT_HEADERS>(module, dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (directory.VirtualAddress == 0)
-        return nullptr;
-    // Where the system resolved the function to; the fallback when a module keeps
-    // no names beside its address table.
-    HMODULE system = GetModuleHandleA(dllName);
-    void* resolved = system ? reinterpret_cast<void*>(GetProcAddress(system, functionName)) : nullptr;
-
-    for (auto* import = at<IMAGE_IMPORT_DESCRIPTOR>(module, directory.VirtualAddress); import->Name; ++import) {
-        if (lstrcmpiA(at<char>(module, import->Name), dllName) != 0)
-            continue;
-        auto* addresses = at<IMAGE_THUNK_DATA>(module, import->FirstThunk);
-        auto* names = import->OriginalFirstThunk ? at<IMAGE_THUNK_DATA>(module, import->OriginalFirstThunk) : nullptr;
-        for (int i = 0; addresses[i].u1.Function; ++i) {
-            void** entry = reinterpret_cast<void**>(&addresses[i].u1.Function);
-            bool match = false;
-            if (names && !IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal)) {
-                auto* byName = at<IMAGE_IMPORT_BY_NAME>(module, names[i].u1.AddressOfData);
-                match = std::strcmp(reinterpret_cast<const char*>(byName->Name), functionName) == 0;
-            } else {
-                match = resolved && *entry == resolved;
-            }
-            if (match) {
-                void* original = *entry;
-                writeEntry(entry, replacement);
-                return original;
-            }
-        }
-    }
-    return nullptr;
-}
 
 bool watchSystemObjects(HMODULE module)
 {
     // A release the module never imports is a release it never makes: its count
     // stays 0. Only the makers must be there to be watched.
-    hook(module, "user32.dll", "ReleaseDC", realReleaseDC, &hookReleaseDC);
-    hook(module, "gdi32.dll", "DeleteDC", realDeleteDC, &hookDeleteDC);
-    hook(module, "gdi32.dll", "DeleteObject", realDeleteObject, &hookDeleteObject);
-    hook(module, "kernel32.dll", "GlobalFree", realGlobalFree, &hookGlobalFree);
-    hook(module, "opengl32.dll", "wglDeleteContext", realWglDeleteContext, &hookWglDeleteContext);
+    hookImport(module, "user32.dll", "ReleaseDC", realReleaseDC, &hookReleaseDC);
+    hookImport(module, "gdi32.dll", "DeleteDC", realDeleteDC, &hookDeleteDC);
+    hookImport(module, "gdi32.dll", "DeleteObject", realDeleteObject, &hookDeleteObject);
+    hookImport(module, "kernel32.dll", "GlobalFree", realGlobalFree, &hookGlobalFree);
+    hookImport(module, "opengl32.dll", "wglDeleteContext", realWglDeleteContext, &hookWglDeleteContext);
     bool makers = true;
-    makers &= hook(module, "user32.dll", "GetDC", realGetDC, &hookGetDC);
-    makers &= hook(module, "gdi32.dll", "CreateCompatibleDC", realCreateCompatibleDC, &hookCreateCompatibleDC);
-    makers &= hook(module, "gdi32.dll", "CreateCompatibleBitmap", realCreateCompatibleBitmap,
+    makers &= hookImport(module, "user32.dll", "GetDC", realGetDC, &hookGetDC);
+    makers &= hookImport(module, "gdi32.dll", "CreateCompatibleDC", realCreateCompatibleDC, &hookCreateCompatibleDC);
+    makers &= hookImport(module, "gdi32.dll", "CreateCompatibleBitmap", realCreateCompatibleBitmap,
                    &hookCreateCompatibleBitmap);
-    makers &= hook(module, "kernel32.dll", "GlobalAlloc", realGlobalAlloc, &hookGlobalAlloc);
-    makers &= hook(module, "opengl32.dll", "wglCreateContext", realWglCreateContext, &hookWglCreateContext);
-    makers &= hook(module, "opengl32.dll", "wglGetProcAddress", realWglGetProcAddress, &hookWglGetProcAddress);
+    makers &= hookImport(module, "kernel32.dll", "GlobalAlloc", realGlobalAlloc, &hookGlobalAlloc);
+    makers &= hookImport(module, "opengl32.dll", "wglCreateContext", realWglCreateContext, &hookWglCreateContext);
+    makers &= hookImport(module, "opengl32.dll", "wglGetProcAddress", realWglGetProcAddress, &hookWglGetProcAddress);
     return makers;
 }
 

@@ -5,10 +5,7 @@
 
 #include <windows.h>
 
-// Replaces the address that `module` imports as dllName!functionName with
-// `replacement` and returns the address it held, or null when the module does not
-// import that function. dllName is compared without regard to case.
-void* patchImport(HMODULE module, const char* dllName, const char* functionName, void* replacement);
+#include "import_patch.h"
 
 // Live handles the product library has made and not yet released, by kind, with the
 // totals of calls. Installed on one module once; counts from then on.
