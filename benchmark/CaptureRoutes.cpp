@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Clock.h"
+
 namespace bench {
 
 namespace {
@@ -36,20 +38,6 @@ struct FramebufferEntries {
                checkFramebufferStatus;
     }
 } gl;
-
-double msBetween(LARGE_INTEGER from, LARGE_INTEGER to)
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-LARGE_INTEGER now()
-{
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t;
-}
 
 BITMAPINFOHEADER bottomUp32(int w, int h)
 {
@@ -159,7 +147,7 @@ RouteTimes CaptureRoutes::capture(HWND window, const Route& route)
         ReleaseDC(window, windowDc);
     }
 
-    const LARGE_INTEGER start = now();
+    const LARGE_INTEGER start = demo::now();
     HDC windowDc = GetDC(window);
     HDC memoryDc = nullptr;
     HBITMAP bitmap = nullptr;
@@ -177,7 +165,7 @@ RouteTimes CaptureRoutes::capture(HWND window, const Route& route)
         BitBlt(memoryDc, 0, 0, w, h, windowDc, 0, 0, SRCCOPY);
         GdiFlush();
     }
-    const LARGE_INTEGER copied = now();
+    const LARGE_INTEGER copied = demo::now();
     if (route.copy == WindowCopy::FreshBitmapAndGetDIBits) {
         BITMAPINFOHEADER header = bottomUp32(w, h);
         buffer = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(w) * h * 4);
@@ -186,7 +174,7 @@ RouteTimes CaptureRoutes::capture(HWND window, const Route& route)
             GetDIBits(memoryDc, bitmap, 0, h, locked, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
         pixels = locked;
     }
-    const LARGE_INTEGER readBack = now();
+    const LARGE_INTEGER readBack = demo::now();
     if (pixels) {
         if (route.upload == TextureUpload::DrawPixels) {
             glDrawPixels(w, h, bgra, GL_UNSIGNED_BYTE, pixels);
@@ -197,7 +185,7 @@ RouteTimes CaptureRoutes::capture(HWND window, const Route& route)
         }
     }
     glFinish();
-    const LARGE_INTEGER uploaded = now();
+    const LARGE_INTEGER uploaded = demo::now();
     if (buffer) {
         GlobalUnlock(buffer);
         GlobalFree(buffer);
@@ -208,12 +196,12 @@ RouteTimes CaptureRoutes::capture(HWND window, const Route& route)
         DeleteDC(memoryDc);
     }
     ReleaseDC(window, windowDc);
-    const LARGE_INTEGER end = now();
+    const LARGE_INTEGER end = demo::now();
 
-    times.copyMs = msBetween(start, copied);
-    times.readBackMs = msBetween(copied, readBack);
-    times.uploadMs = msBetween(readBack, uploaded);
-    times.totalMs = msBetween(start, end);
+    times.copyMs = demo::millisecondsBetween(start, copied);
+    times.readBackMs = demo::millisecondsBetween(copied, readBack);
+    times.uploadMs = demo::millisecondsBetween(readBack, uploaded);
+    times.totalMs = demo::millisecondsBetween(start, end);
     return times;
 }
 
@@ -234,10 +222,10 @@ double memcpyMedianMs(std::size_t bytes, int repetitions)
     std::vector<double> times;
     for (int i = 0; i < repetitions; ++i) {
         from[i % bytes] = static_cast<unsigned char>(i); // no copy of the same bytes twice
-        const LARGE_INTEGER start = now();
+        const LARGE_INTEGER start = demo::now();
         std::memcpy(to.data(), from.data(), bytes);
-        const LARGE_INTEGER end = now();
-        times.push_back(msBetween(start, end));
+        const LARGE_INTEGER end = demo::now();
+        times.push_back(demo::millisecondsBetween(start, end));
     }
     // Reading the result keeps the copies from being optimised away.
     volatile unsigned char sink = to[bytes / 2];

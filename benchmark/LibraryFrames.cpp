@@ -8,25 +8,12 @@
 #include <cmath>
 #include <map>
 
+#include "Clock.h"
 #include "simhmd_control.h"
 
 namespace bench {
 
 namespace {
-
-LARGE_INTEGER now()
-{
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t;
-}
-
-double msBetween(LARGE_INTEGER from, LARGE_INTEGER to)
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 bool isLookup(const std::string& function)
 {
@@ -69,18 +56,18 @@ LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, int frames)
     std::vector<double> get, submit, whole, bitBlt, getDiBits, drawPixels;
     for (int i = 0; i < frames; ++i) {
         const StageTimes before = stageTimes();
-        const LARGE_INTEGER t0 = now();
+        const LARGE_INTEGER t0 = demo::now();
         setCountedNative(Native::GetEyeTransforms);
         host.getEyeTransforms();
-        const LARGE_INTEGER t1 = now();
+        const LARGE_INTEGER t1 = demo::now();
         setCountedNative(Native::SubmitFrame);
         host.submitFrame();
-        const LARGE_INTEGER t2 = now();
+        const LARGE_INTEGER t2 = demo::now();
         setCountedNative(Native::None);
         const StageTimes after = stageTimes();
-        get.push_back(msBetween(t0, t1));
-        submit.push_back(msBetween(t1, t2));
-        whole.push_back(msBetween(t0, t2));
+        get.push_back(demo::millisecondsBetween(t0, t1));
+        submit.push_back(demo::millisecondsBetween(t1, t2));
+        whole.push_back(demo::millisecondsBetween(t0, t2));
         bitBlt.push_back(after.bitBltMs - before.bitBltMs);
         getDiBits.push_back(after.getDiBitsMs - before.getDiBitsMs);
         drawPixels.push_back(after.drawPixelsMs - before.drawPixelsMs);
@@ -120,9 +107,9 @@ LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, int frames)
     std::vector<double> queued;
     for (int i = 0; i < std::max(10, frames / 4); ++i) {
         frame();
-        const LARGE_INTEGER t0 = now();
+        const LARGE_INTEGER t0 = demo::now();
         glFinish();
-        queued.push_back(msBetween(t0, now()));
+        queued.push_back(demo::millisecondsBetween(t0, demo::now()));
     }
     result.queuedGlMs = median(queued);
     host.clearRecords();

@@ -4,27 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Clock.h"
 #include "simhmd_control.h"
 
 namespace demo {
-
-namespace {
-
-double milliseconds(LARGE_INTEGER from, LARGE_INTEGER to)
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-LARGE_INTEGER now()
-{
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t;
-}
-
-} // namespace
 
 SampleHost::SampleHost(const SessionOptions& options) : options_(options)
 {
@@ -82,8 +65,8 @@ SessionResult SampleHost::run(const ScriptedSession& script, const std::function
         const LARGE_INTEGER t3 = now();
 
         result_.framesRun += 1;
-        result_.getEyeTransformsMs.push_back(milliseconds(t0, t1));
-        result_.submitFrameMs.push_back(milliseconds(t2, t3));
+        result_.getEyeTransformsMs.push_back(millisecondsBetween(t0, t1));
+        result_.submitFrameMs.push_back(millisecondsBetween(t2, t3));
         const std::string violations = java_.violationReport();
         if (!violations.empty() && result_.violations.size() < 4000)
             result_.violations += violations + "\n";
