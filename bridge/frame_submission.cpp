@@ -17,8 +17,8 @@
 
 namespace {
 
-// Both copies must go through a DC and a bitmap of the window's own format; the
-// transient objects are made and released here on every path.
+// Window -> compatible bitmap -> bottom-up 32-bit buffer -> bound framebuffer. The
+// bitmap and the buffer live only within this call and are released on every path.
 void copyWindowToFramebuffer(HWND window, HDC windowDc, HDC memoryDc, ovrRecti& viewport, ovrFovPort& fov)
 {
     RECT client = {};
