@@ -117,8 +117,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
             continue;
         captureEyeWindow(windows[eye], layer.Viewport[eye], layer.Fov[eye]);
         target->unbind();
-        if (target->swapChain)
-            target->commit();
+        target->commit(); // a target without a swap chain commits nothing
     }
 
     const ovrLayerHeader* layers[1] = {&layer.Header};
