@@ -18,7 +18,7 @@ void moveHostPilotByHead(JNIEnv* env);
 void captureEyeWindow(HWND window, ovrRecti& viewport, ovrFovPort& fov);
 
 // The LUID of DXGI adapter 0, or zero when DXGI gives none.
-ovrGraphicsLuid defaultAdapterLuid();
+LUID defaultAdapterLuid();
 
 // A JNI call with an exception pending, or on a null object or id, is undefined in a
 // real JVM. Each call that goes on after a host result asks this first.

@@ -86,9 +86,9 @@ void releaseEarlierEyeTargets()
 
 } // namespace
 
-ovrGraphicsLuid defaultAdapterLuid()
+LUID defaultAdapterLuid()
 {
-    ovrGraphicsLuid luid = {0, 0};
+    LUID luid = {0, 0};
     IDXGIFactory* factory = nullptr;
     if (FAILED(CreateDXGIFactory(IID_IDXGIFactory, reinterpret_cast<void**>(&factory))))
         return luid;
@@ -96,8 +96,7 @@ ovrGraphicsLuid defaultAdapterLuid()
     if (SUCCEEDED(factory->EnumAdapters(0, &adapter))) {
         DXGI_ADAPTER_DESC description = {};
         adapter->GetDesc(&description);
-        luid.LowPart = description.AdapterLuid.LowPart;
-        luid.HighPart = description.AdapterLuid.HighPart;
+        luid = description.AdapterLuid;
         adapter->Release();
     }
     factory->Release();
@@ -128,8 +127,12 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
         return;
     }
 
-    const ovrGraphicsLuid defaultLuid = defaultAdapterLuid();
-    if (defaultLuid.LowPart != state.adapterLuid.LowPart || defaultLuid.HighPart != state.adapterLuid.HighPart)
+    // The runtime's LUID is the same 8 bytes as a Windows LUID.
+    LUID sessionLuid;
+    static_assert(sizeof sessionLuid == sizeof state.adapterLuid, "a LUID is 8 bytes");
+    memcpy(&sessionLuid, &state.adapterLuid, sizeof sessionLuid);
+    const LUID defaultLuid = defaultAdapterLuid();
+    if (defaultLuid.LowPart != sessionLuid.LowPart || defaultLuid.HighPart != sessionLuid.HighPart)
         fatalError("OpenGL supports only the default graphics adapter.");
 
     const ovrHmdDesc hmd = ovr_GetHmdDesc(state.hmdSession);

@@ -8,21 +8,33 @@ set(ZARNIK_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 set(ZARNIK_TESTBED ${CMAKE_BINARY_DIR}/testbed)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${ZARNIK_WINE_RUN} --testbed ${ZARNIK_TESTBED})
 
-# zarnik_add_test(<name> SOURCES <files...> LIBS <targets...> [NO_RUNTIME] [TIMEOUT <seconds>])
-# NO_RUNTIME puts the program where no runtime library can be found beside it.
+# zarnik_add_test(<name> SOURCES <files...> LIBS <targets...> [NO_RUNTIME] [TIMEOUT <seconds>]
+#                 [TESTBED <name>])
+# The simulated headset is reached as a developer reaches a development runtime:
+# LIBOVR_DLL_DIR names its folder. NO_RUNTIME runs the program without it, so that
+# no runtime can be found. TESTBED gives the program a display and Wine prefix of
+# its own, for a test that changes the prefix's registry or system folder.
 function(zarnik_add_test name)
-    cmake_parse_arguments(T "NO_RUNTIME" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "NO_RUNTIME" "TIMEOUT;TESTBED" "SOURCES;LIBS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE zarnik_test_main ${T_LIBS})
-    if(T_NO_RUNTIME)
-        set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/noruntime)
+    set(testbed ${ZARNIK_TESTBED})
+    if(T_TESTBED)
+        set(testbed ${CMAKE_BINARY_DIR}/testbed-${T_TESTBED})
     endif()
     add_test(NAME ${name}
-             COMMAND ${ZARNIK_WINE_RUN} --testbed ${ZARNIK_TESTBED} --timeout ${T_TIMEOUT}
+             COMMAND ${ZARNIK_WINE_RUN} --testbed ${testbed} --timeout ${T_TIMEOUT}
                      $<TARGET_FILE:${name}>)
     math(EXPR ctest_timeout "${T_TIMEOUT} + 60")
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ctest_timeout})
+    if(T_NO_RUNTIME)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "LIBOVR_DLL_DIR=unset:")
+    else()
+        set_tests_properties(${name} PROPERTIES
+            ENVIRONMENT_MODIFICATION "LIBOVR_DLL_DIR=set:${ZARNIK_RUNTIME_DIR_WINDOWS}")
+        add_dependencies(${name} zarnik_simhmd)
+    endif()
 endfunction()

@@ -94,8 +94,8 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!simhmd_Available()) {
-        std::fprintf(stderr, "zarnik_demo: the simulated headset LibOVRRT32_1.dll is not beside the program: "
-                             "build the zarnik_simhmd target\n");
+        std::fprintf(stderr, "zarnik_demo: the simulated headset LibOVRRT32_1.dll was not found: build the "
+                             "zarnik_simhmd target and name its folder (build/runtime) in LIBOVR_DLL_DIR\n");
         return 1;
     }
     const std::string raw = args.out + "/raw";

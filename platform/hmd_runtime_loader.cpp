@@ -1,5 +1,5 @@
 // The HMD runtime loader: every ovr_* operation of hmd_runtime.h, forwarded to the
-// runtime library that ovr_Initialize loads from the standard DLL search path and
+// runtime library that ovr_Initialize finds (hmd_runtime_search.h) and loads, and
 // ovr_Shutdown unloads. While no runtime is loaded, or the runtime lacks an entry,
 // an operation answers ovrError_NotInitialized and writes no handle, count or
 // index; records come back zeroed (ovr_GetLastErrorInfo: Result -1004, empty
@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include "hmd_runtime.h"
+#include "hmd_runtime_search.h"
 
 namespace {
 
@@ -65,7 +66,9 @@ extern "C" {
 ovrResult OVR_CALL ovr_Initialize(const ovrInitParams* params)
 {
     if (!runtime.library) {
-        HMODULE library = LoadLibraryW(OVR_RUNTIME_LIBRARY_NAME);
+        // Searched anew on each call that finds none loaded: a runtime whose own
+        // ovr_Initialize refused was unloaded.
+        HMODULE library = loadHmdRuntimeLibrary();
         if (!library)
             return ovrError_LibLoad;
         runtime.library = library;

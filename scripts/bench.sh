@@ -17,5 +17,7 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw
 cmake --build "$build" -j"$(nproc)" --target zarnik_bench >/dev/null
 
 testbed="$build/testbed-bench"
+# The simulated headset, found as a developer's runtime is: through LIBOVR_DLL_DIR.
+export LIBOVR_DLL_DIR="Z:${build//\//\\}\\runtime"
 trap '"$root/scripts/wine-run.sh" --testbed "$testbed" --stop >/dev/null 2>&1 || true' EXIT
 "$root/scripts/wine-run.sh" --testbed "$testbed" --timeout 900 "$build/bin/zarnik_bench.exe" "$@"

@@ -41,6 +41,8 @@ out="$build/demo"
 testbed="$build/testbed-demo"
 rm -rf "$out/raw" "$out/pictures"
 mkdir -p "$out/pictures"
+# The simulated headset, found as a developer's runtime is: through LIBOVR_DLL_DIR.
+export LIBOVR_DLL_DIR="Z:${build//\//\\}\\runtime"
 stop_testbed() { "$root/scripts/wine-run.sh" --testbed "$testbed" --stop >/dev/null 2>&1 || true; }
 trap stop_testbed EXIT
 

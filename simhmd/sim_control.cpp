@@ -153,7 +153,7 @@ void SIMHMD_CALL simhmd_SetStatusFlag(SimHmdStatusFlag flag, int value)
     ovrSessionStatus& status = state().settings.status;
     ovrBool* const flags[] = {&status.IsVisible,  &status.HmdPresent,     &status.HmdMounted,
                               &status.DisplayLost, &status.ShouldQuit,    &status.ShouldRecenter,
-                              &status.HasInputFocus, &status.OverlayPresent, &status.DepthRequested};
+                              &status.HasInputFocus, &status.OverlayPresent};
     if (flag >= 0 && flag < static_cast<int>(sizeof flags / sizeof flags[0]))
         *flags[flag] = value ? ovrTrue : ovrFalse;
 }

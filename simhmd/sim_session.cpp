@@ -23,8 +23,8 @@ ovrGraphicsLuid queryDxgiAdapterLuid()
         DXGI_ADAPTER_DESC desc;
         memset(&desc, 0, sizeof desc);
         if (SUCCEEDED(adapter->GetDesc(&desc))) {
-            luid.LowPart = desc.AdapterLuid.LowPart;
-            luid.HighPart = desc.AdapterLuid.HighPart;
+            static_assert(sizeof luid == sizeof desc.AdapterLuid, "a LUID is 8 bytes");
+            memcpy(&luid, &desc.AdapterLuid, sizeof luid);
         }
         adapter->Release();
     }

@@ -40,7 +40,7 @@ const char* checkDesc(const ovrTextureSwapChainDesc& desc, ovrResult* error)
     if (desc.MipLevels < 1 || desc.MipLevels > 15)
         return "Mip level count out of range.";
     if (desc.SampleCount != 1) {
-        *error = ovrError_Unsupported;
+        *error = simhmdError_Unsupported;
         return "Multisampled swap chains are not supported.";
     }
     return nullptr;
@@ -120,8 +120,8 @@ ovrResult OVR_CALL ovr_CreateTextureSwapChainGL(ovrSession session, const ovrTex
     }
     const HGLRC context = wglGetCurrentContext();
     if (!context) {
-        setLastError(ovrError_InvalidOperation, "No OpenGL context is current.");
-        return call.result(ovrError_InvalidOperation);
+        setLastError(simhmdError_InvalidOperation, "No OpenGL context is current.");
+        return call.result(simhmdError_InvalidOperation);
     }
     SwapChain chain;
     chain.session = session;

@@ -7,9 +7,9 @@
 //
 // Use: link the static library `zarnik_simhmd_control` (never the runtime's import
 // library: the product's loader already defines the ovr_* names). Its first call
-// loads LibOVRRT32_1.dll from the standard DLL search path and keeps it loaded for
-// the life of the process, so the loader's ovr_Initialize reaches the same module
-// instance and the same state. If the library cannot be found or lacks an entry,
+// loads LibOVRRT32_1.dll from where the HMD loader looks for it (hmd_runtime_search.h:
+// LIBOVR_DLL_DIR first) and keeps it loaded for the life of the process, so the
+// loader's ovr_Initialize reaches the same module instance and the same state. If the library cannot be found or lacks an entry,
 // the call prints the reason to stderr and aborts the process; simhmd_Available()
 // asks without aborting.
 //
@@ -66,7 +66,7 @@
 // the panel, PixelsPerTanAngleAtCenter and HmdToEyePose from the profile.
 //
 // Swap chains are real GL textures made in the GL context current at
-// ovr_CreateTextureSwapChainGL (which fails with ovrError_InvalidOperation when
+// ovr_CreateTextureSwapChainGL (which fails with simhmdError_InvalidOperation when
 // none is current): `swapChainLength` textures of the requested size, internal
 // format GL_SRGB8_ALPHA8 for the _SRGB formats and GL_RGBA8 for the others, no
 // sampling parameters changed, the previous GL_TEXTURE_2D binding restored. The
@@ -113,6 +113,9 @@
 #else
 #define SIMHMD_CALL
 #endif
+
+// Results of the simulated runtime's own checks, beyond those the library knows.
+enum { simhmdError_Unsupported = -1009, simhmdError_InvalidOperation = -1015 };
 
 #ifdef __cplusplus
 extern "C" {
@@ -220,7 +223,6 @@ typedef enum SimHmdStatusFlag {
     SIMHMD_STATUS_SHOULD_RECENTER, // cleared again by ovr_RecenterTrackingOrigin
     SIMHMD_STATUS_HAS_INPUT_FOCUS,
     SIMHMD_STATUS_OVERLAY_PRESENT,
-    SIMHMD_STATUS_DEPTH_REQUESTED,
 } SimHmdStatusFlag;
 void SIMHMD_CALL simhmd_SetStatusFlag(SimHmdStatusFlag flag, int value);
 

@@ -1,12 +1,13 @@
 // The control library: each simhmd_* function of simhmd_control.h, forwarded to the
 // export of the same name in the simulated runtime library. The library is loaded
-// once, by file name from the standard DLL search path, and kept loaded, so the
-// HMD loader's ovr_Initialize reaches this same module instance.
+// once, from where the HMD loader finds it, and kept loaded, so the loader's
+// ovr_Initialize reaches this same module instance.
 #include <windows.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "hmd_runtime_search.h"
 #include "simhmd_control.h"
 
 namespace {
@@ -22,7 +23,7 @@ struct ControlTable {
 ControlTable load()
 {
     ControlTable table;
-    table.library = LoadLibraryW(OVR_RUNTIME_LIBRARY_NAME);
+    table.library = loadHmdRuntimeLibrary();
     if (!table.library)
         return table;
     table.complete = true;

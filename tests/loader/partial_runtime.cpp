@@ -1,6 +1,10 @@
 // A runtime library that has only a few of the runtime entries, for the loader's
 // test of entries a runtime lacks. Built as LibOVRRT32_1.dll in a folder of its own,
-// which the test puts on the DLL search path.
+// which the test names in LIBOVR_DLL_DIR.
+#include <windows.h>
+
+#include <string.h>
+
 #include "hmd_runtime.h"
 
 extern "C" {
@@ -21,8 +25,8 @@ ovrResult OVR_CALL ovr_Create(ovrSession* pSession, ovrGraphicsLuid* pLuid)
 {
     *pSession = reinterpret_cast<ovrSession>(0x1234);
     if (pLuid) {
-        pLuid->LowPart = 7;
-        pLuid->HighPart = 0;
+        const LUID luid = {7, 0};
+        memcpy(pLuid, &luid, sizeof luid);
     }
     return ovrSuccess;
 }

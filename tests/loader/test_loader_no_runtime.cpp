@@ -1,5 +1,5 @@
-// The loader while no runtime library is reachable (this program lives where none is
-// beside it), and with a runtime that lacks entries: every operation answers
+// The loader while no runtime library is reachable (no LIBOVR_DLL_DIR, no install
+// key), and with a runtime that lacks entries: every operation answers
 // ovrError_NotInitialized, writes no handle, count or index, zeroes records, gives
 // times 0.0 and sizes 0 x 0; destroy and shutdown do nothing.
 #include <windows.h>
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics_luid.h"
 #include "hmd_runtime.h"
 
 namespace {
@@ -190,7 +191,7 @@ TEST(LoaderWithoutRuntime, calcEyePosesIsTheLoadersOwnAndNeedsNoRuntime)
     EXPECT_FLOAT_EQ(eyes[1].Position.z, 3.0f);
 }
 
-// A runtime library found on the search path that lacks most entries.
+// A runtime library that lacks most entries, found through LIBOVR_DLL_DIR.
 class PartialRuntime : public ::testing::Test {
 protected:
     void SetUp() override
@@ -198,15 +199,14 @@ protected:
         wchar_t path[MAX_PATH];
         GetModuleFileNameW(nullptr, path, MAX_PATH);
         *wcsrchr(path, L'\\') = L'\0';
-        *wcsrchr(path, L'\\') = L'\0';
         wcscat(path, L"\\partialruntime");
-        ASSERT_TRUE(SetDllDirectoryW(path));
+        ASSERT_TRUE(SetEnvironmentVariableW(L"LIBOVR_DLL_DIR", path));
         ASSERT_EQ(ovr_Initialize(nullptr), ovrSuccess);
     }
     void TearDown() override
     {
         ovr_Shutdown();
-        SetDllDirectoryW(nullptr);
+        SetEnvironmentVariableW(L"LIBOVR_DLL_DIR", nullptr);
     }
 };
 
@@ -217,7 +217,7 @@ TEST_F(PartialRuntime, forwardsTheEntriesItHasAndAnswersNotInitializedForTheOthe
     ovrGraphicsLuid luid = {};
     EXPECT_EQ(ovr_Create(&session, &luid), ovrSuccess);
     EXPECT_EQ(session, reinterpret_cast<ovrSession>(0x1234));
-    EXPECT_EQ(luid.LowPart, 7u);
+    EXPECT_EQ(windowsLuid(luid).LowPart, 7u);
 
     int length = filled<int>();
     EXPECT_EQ(ovr_GetTextureSwapChainLength(session, someChain, &length), ovrError_NotInitialized);

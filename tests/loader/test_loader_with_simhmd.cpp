@@ -1,4 +1,4 @@
-// The loader with the simulated runtime beside the program: the runtime's life
+// The loader with the simulated runtime, found through LIBOVR_DLL_DIR: the runtime's life
 // through initialise, create, destroy, shut down and initialise again; operations
 // and their arguments reaching the runtime; recentre; eye poses composed from the
 // head pose and the eye offsets at the predicted display time; predicted time.
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "hmd_runtime.h"
+#include "graphics_luid.h"
 #include "simhmd_control.h"
 
 namespace {
@@ -34,8 +35,7 @@ ovrGraphicsLuid dxgiAdapterZero()
     if (SUCCEEDED(factory->EnumAdapters(0, &adapter))) {
         DXGI_ADAPTER_DESC desc = {};
         adapter->GetDesc(&desc);
-        luid.LowPart = desc.AdapterLuid.LowPart;
-        luid.HighPart = desc.AdapterLuid.HighPart;
+        luid = graphicsLuid(desc.AdapterLuid.LowPart, desc.AdapterLuid.HighPart);
         adapter->Release();
     }
     factory->Release();
@@ -84,12 +84,11 @@ TEST_F(LoaderWithSimHmd, initializeCreateDestroyShutdownAndInitializeAgainStarts
     EXPECT_EQ(init.requestedMinorVersion, 19u);
 
     ovrSession session = nullptr;
-    ovrGraphicsLuid luid = {0xFFFF, -1};
+    ovrGraphicsLuid luid = graphicsLuid(0xFFFF, -1);
     ASSERT_EQ(ovr_Create(&session, &luid), ovrSuccess);
     ASSERT_NE(session, nullptr);
     const ovrGraphicsLuid expected = dxgiAdapterZero();
-    EXPECT_EQ(luid.LowPart, expected.LowPart);
-    EXPECT_EQ(luid.HighPart, expected.HighPart);
+    EXPECT_EQ(memcmp(&luid, &expected, sizeof luid), 0);
     ovrSessionStatus status = {};
     EXPECT_EQ(ovr_GetSessionStatus(session, &status), ovrSuccess);
     EXPECT_TRUE(status.IsVisible);

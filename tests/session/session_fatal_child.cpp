@@ -4,7 +4,7 @@
 // is written to the log file as it happens, since the process never returns.
 //
 //   session_fatal_child <mode> <log file>
-//   modes: no-runtime (run from bin/noruntime; touches no simulated headset),
+//   modes: no-runtime (run without LIBOVR_DLL_DIR; touches no simulated headset),
 //          runtime-refuses, other-adapter, left-texture-fails, right-texture-fails
 // Exit status 0 means vrInit returned; 2 means the set-up went wrong. The library's
 // MessageBoxA is watched through its import table, so the log shows the box's
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "JavaHost.h"
+#include "graphics_luid.h"
 #include "import_hooks.h"
 #include "simhmd_control.h"
 
@@ -54,16 +55,12 @@ int WINAPI logMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     return realMessageBox(owner, text, caption, type);
 }
 
-// ZarnikVR.dll sits in bin; a child in bin/noruntime finds it one folder up.
+// ZarnikVR.dll sits beside this program.
 std::wstring productLibrary()
 {
     wchar_t path[MAX_PATH] = {};
     std::wstring folder(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
-    folder = folder.substr(0, folder.find_last_of(L"\\/") + 1);
-    const std::wstring beside = folder + L"ZarnikVR.dll";
-    if (GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES)
-        return beside;
-    return folder + L"..\\ZarnikVR.dll";
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"ZarnikVR.dll";
 }
 
 bool prepareHeadset(const std::string& mode)
@@ -75,9 +72,9 @@ bool prepareHeadset(const std::string& mode)
     if (mode == "runtime-refuses") {
         simhmd_FailNextInitialize(ovrError_ServiceError, "The service is not running.");
     } else if (mode == "other-adapter") {
-        ovrGraphicsLuid luid;
-        simhmd_GetDxgiAdapterLuid(&luid);
-        luid.LowPart += 1;
+        ovrGraphicsLuid dxgi;
+        simhmd_GetDxgiAdapterLuid(&dxgi);
+        const ovrGraphicsLuid luid = graphicsLuid(windowsLuid(dxgi).LowPart + 1, windowsLuid(dxgi).HighPart);
         simhmd_SetAdapterLuid(&luid);
     } else if (mode == "left-texture-fails") {
         simhmd_FailSwapChainCreation(1, ovrError_MemoryAllocationFailure);

@@ -34,7 +34,7 @@ const std::vector<std::string> upToTheContext = transformsMade + std::vector<std
 
 const FatalCase fatalCases[] = {
     // The eye transforms and the scale are set before the runtime is asked.
-    {"noRuntimeLibrary", L"noruntime\\session_fatal_child.exe", "no-runtime", "Failed to initialize libOVR.",
+    {"noRuntimeLibrary", L"session_fatal_child.exe", "no-runtime", "Failed to initialize libOVR.",
      transformsMade},
     {"runtimeRefusesToInitialise", L"session_fatal_child.exe", "runtime-refuses", "Failed to initialize libOVR.",
      transformsMade + std::vector<std::string>{"sim ovr_Initialize failed"}},
@@ -76,8 +76,14 @@ TEST_P(FatalStartUpFailure, showsItsBoxAndEndsTheProcessWithStatusMinusOne)
     DeleteFileW(logPath.c_str());
     const std::wstring mode(fatal.mode, fatal.mode + strlen(fatal.mode));
 
+    // The child inherits this environment: without LIBOVR_DLL_DIR it finds no runtime.
+    wchar_t runtimeFolder[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"LIBOVR_DLL_DIR", runtimeFolder, MAX_PATH);
+    if (fatal.mode == std::string("no-runtime"))
+        SetEnvironmentVariableW(L"LIBOVR_DLL_DIR", nullptr);
     const MessageBoxProbeResult run =
         runAndAnswerMessageBox(programBesideThisOne(fatal.program), mode + L" \"" + logPath + L"\"", "Tarnwick");
+    SetEnvironmentVariableW(L"LIBOVR_DLL_DIR", runtimeFolder);
 
     ASSERT_TRUE(run.started);
     EXPECT_TRUE(run.boxFound) << "no \"Tarnwick\" box appeared";

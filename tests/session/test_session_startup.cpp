@@ -3,6 +3,8 @@
 // passes, the exception of a failed session creation, and what vrDestroy does.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <GL/gl.h>
 
 #include <string>
@@ -102,8 +104,7 @@ TEST_F(StartUp, vrInitPassesEachRuntimeStepItsFixedParametersAndKeepsTheSession)
     EXPECT_EQ(vrBridgeState.hmdSession, session.session);
     ovrGraphicsLuid dxgiLuid;
     simhmd_GetDxgiAdapterLuid(&dxgiLuid);
-    EXPECT_EQ(vrBridgeState.adapterLuid.LowPart, dxgiLuid.LowPart);
-    EXPECT_EQ(vrBridgeState.adapterLuid.HighPart, dxgiLuid.HighPart);
+    EXPECT_EQ(memcmp(&vrBridgeState.adapterLuid, &dxgiLuid, sizeof dxgiLuid), 0);
 
     const std::vector<SimHmdCall> initialize = callsOf(SIMHMD_ovr_Initialize);
     ASSERT_EQ(initialize.size(), 1u);
@@ -218,15 +219,14 @@ struct ErrorTextCase {
 
 class SessionCreationErrorText : public StartUp, public ::testing::WithParamInterface<ErrorTextCase> {};
 
-// "Unable to create OVR session! -1007 -1007: " is 43 characters, so 568 characters
-// of runtime text fill the 611 that the message can hold.
+// The runtime's text is at most 511 characters: with "Unable to create OVR session!
+// -1007 -1007: " (43) the message always fits the 611 it can hold, whole.
 INSTANTIATE_TEST_SUITE_P(Lengths, SessionCreationErrorText,
-                         ::testing::Values(ErrorTextCase{"short", 17}, ErrorTextCase{"fillsTheBuffer", 568},
-                                           ErrorTextCase{"oneCharacterTooLong", 569},
-                                           ErrorTextCase{"longerThanTheBuffer", 1000}),
+                         ::testing::Values(ErrorTextCase{"short", 17},
+                                           ErrorTextCase{"theRuntimesLongest", OVR_ERROR_STRING_SIZE - 1}),
                          [](const ::testing::TestParamInfo<ErrorTextCase>& info) { return info.param.name; });
 
-TEST_P(SessionCreationErrorText, becomesARuntimeExceptionCutTo611CharactersAndVrInitStopsThere)
+TEST_P(SessionCreationErrorText, becomesARuntimeExceptionWithTheWholeTextAndVrInitStopsThere)
 {
     std::string text;
     for (size_t i = 0; i < GetParam().textLength; ++i)
@@ -236,7 +236,7 @@ TEST_P(SessionCreationErrorText, becomesARuntimeExceptionCutTo611CharactersAndVr
 
     host.vrInit(100);
 
-    const std::string expected = ("Unable to create OVR session! -1007 -1007: " + text).substr(0, 611);
+    const std::string expected = "Unable to create OVR session! -1007 -1007: " + text;
     ASSERT_TRUE(host.pendingException().has_value());
     EXPECT_EQ(host.pendingException()->className, "java/lang/RuntimeException");
     EXPECT_EQ(host.pendingException()->message, expected);

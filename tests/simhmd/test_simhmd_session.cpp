@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics_luid.h"
 #include "simhmd_fixture.h"
 
 namespace {
@@ -15,16 +16,16 @@ using SimHmdSession = SimHmdTest;
 
 TEST_F(SimHmdSession, aRequestedCreateFailureGivesItsResultAndFullErrorTextAndSurvivesInitializeUntilUsed)
 {
-    const std::string text(1023, 'x');
+    const std::string text(OVR_ERROR_STRING_SIZE - 1, 'x');
     simhmd_FailNextCreate(ovrError_NoHmd, (text + "cut").c_str());
     ovr_Shutdown();
     ASSERT_EQ(ovr_Initialize(nullptr), ovrSuccess);
 
     ovrSession failed = reinterpret_cast<ovrSession>(0x77);
-    ovrGraphicsLuid luid = {5, 6};
+    ovrGraphicsLuid luid = graphicsLuid(5, 6);
     EXPECT_EQ(ovr_Create(&failed, &luid), ovrError_NoHmd);
     EXPECT_EQ(failed, reinterpret_cast<ovrSession>(0x77));
-    EXPECT_EQ(luid.LowPart, 5u);
+    EXPECT_EQ(windowsLuid(luid).LowPart, 5u);
     ovrErrorInfo info;
     ovr_GetLastErrorInfo(&info);
     EXPECT_EQ(info.Result, ovrError_NoHmd);
@@ -116,22 +117,23 @@ TEST_F(SimHmdSession, statusFlagsAndButtonsAreReportedAsSet)
 
 TEST_F(SimHmdSession, theAdapterLuidIsDxgiAdapterZerosUnlessAnotherIsSet)
 {
-    ovrGraphicsLuid dxgi = {};
-    simhmd_GetDxgiAdapterLuid(&dxgi);
+    ovrGraphicsLuid dxgiBytes = {};
+    simhmd_GetDxgiAdapterLuid(&dxgiBytes);
+    const LUID dxgi = windowsLuid(dxgiBytes);
     // Under Wine, DXGI adapter 0 exists: its LUID is never the zero one.
     EXPECT_TRUE(dxgi.LowPart != 0 || dxgi.HighPart != 0);
     ovrSession second = nullptr;
     ovrGraphicsLuid luid = {};
     ASSERT_EQ(ovr_Create(&second, &luid), ovrSuccess);
-    EXPECT_EQ(luid.LowPart, dxgi.LowPart);
-    EXPECT_EQ(luid.HighPart, dxgi.HighPart);
+    EXPECT_EQ(windowsLuid(luid).LowPart, dxgi.LowPart);
+    EXPECT_EQ(windowsLuid(luid).HighPart, dxgi.HighPart);
 
-    const ovrGraphicsLuid other = {0x1234, -2};
+    const ovrGraphicsLuid other = graphicsLuid(0x1234, -2);
     simhmd_SetAdapterLuid(&other);
     ASSERT_EQ(ovr_Create(&second, &luid), ovrSuccess);
-    EXPECT_EQ(luid.LowPart, 0x1234u);
-    EXPECT_EQ(luid.HighPart, -2);
-    EXPECT_EQ(lastCall().outLuid.HighPart, -2);
+    EXPECT_EQ(windowsLuid(luid).LowPart, 0x1234u);
+    EXPECT_EQ(windowsLuid(luid).HighPart, -2);
+    EXPECT_EQ(windowsLuid(lastCall().outLuid).HighPart, -2);
 }
 
 TEST_F(SimHmdSession, theCallLogKeepsEveryCallInOrderAndTheObserverSeesEachAsItHappens)

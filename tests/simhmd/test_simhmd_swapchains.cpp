@@ -206,10 +206,10 @@ TEST_F(SimHmdSwapChains, creationNeedsACurrentContextAndADescriptionItSupports)
     };
     const DescCase cases[] = {
         {[](ovrTextureSwapChainDesc& d) { d.Type = ovrTexture_Cube; }, ovrError_InvalidParameter},
-        {[](ovrTextureSwapChainDesc& d) { d.Format = OVR_FORMAT_B5G6R5_UNORM; }, ovrError_InvalidParameter},
+        {[](ovrTextureSwapChainDesc& d) { d.Format = static_cast<ovrTextureFormat>(1); }, ovrError_InvalidParameter},
         {[](ovrTextureSwapChainDesc& d) { d.ArraySize = 2; }, ovrError_InvalidParameter},
         {[](ovrTextureSwapChainDesc& d) { d.Width = 0; }, ovrError_InvalidParameter},
-        {[](ovrTextureSwapChainDesc& d) { d.SampleCount = 4; }, ovrError_Unsupported},
+        {[](ovrTextureSwapChainDesc& d) { d.SampleCount = 4; }, simhmdError_Unsupported},
     };
     for (const DescCase& c : cases) {
         ovrTextureSwapChainDesc desc = eyeDesc(40, 30);
@@ -222,7 +222,7 @@ TEST_F(SimHmdSwapChains, creationNeedsACurrentContextAndADescriptionItSupports)
     wglMakeCurrent(nullptr, nullptr);
     const ovrTextureSwapChainDesc desc = eyeDesc(40, 30);
     ovrTextureSwapChain chain = nullptr;
-    EXPECT_EQ(ovr_CreateTextureSwapChainGL(session, &desc, &chain), ovrError_InvalidOperation);
+    EXPECT_EQ(ovr_CreateTextureSwapChainGL(session, &desc, &chain), simhmdError_InvalidOperation);
     EXPECT_EQ(chain, nullptr);
     wglMakeCurrent(gl.dc(), gl.context());
 }
