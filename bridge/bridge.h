@@ -5,7 +5,7 @@
 
 #include <jni.h>
 
-#include "VrBridgeState.h"
+#include "vr_bridge_state.h"
 #include "hmd_runtime.h"
 
 // Moves the host's pilot by the head's offset from the tracking origin and its

@@ -1,7 +1,7 @@
 // Head-offset locomotion: while Enter is held, each frame hands the host the head's
 // horizontal offset from the tracking origin and its heading, then recentres, so
 // the next frame measures the movement since this one.
-#include "VrBridgeState.h"
+#include "vr_bridge_state.h"
 #include "bridge.h"
 #include "pose_math.h"
 

@@ -8,9 +8,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "EyeRenderTargets.h"
-#include "GlWindow.h"
-#include "VrBridgeState.h"
+#include "eye_render_targets.h"
+#include "gl_window.h"
+#include "vr_bridge_state.h"
 #include "bridge.h"
 #include "fatal_error.h"
 

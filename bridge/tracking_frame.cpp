@@ -7,7 +7,7 @@
 // (x, -z, y); positions are scaled to host units and lowered by a fixed 150.
 #include <NET_zarnik_console_VR.h>
 
-#include "VrBridgeState.h"
+#include "vr_bridge_state.h"
 #include "bridge.h"
 #include "pose_math.h"
 

@@ -16,11 +16,11 @@
 #include <map>
 #include <string>
 
-#include "ContactSheet.h"
-#include "ErrorBoxWatch.h"
-#include "HeadsetView.h"
-#include "SampleHost.h"
-#include "ScriptedSession.h"
+#include "contact_sheet.h"
+#include "error_box_watch.h"
+#include "headset_view.h"
+#include "sample_host.h"
+#include "scripted_session.h"
 #include "simhmd_control.h"
 
 namespace {

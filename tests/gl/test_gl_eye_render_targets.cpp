@@ -9,9 +9,9 @@
 
 #include <vector>
 
-#include "EyeRenderTargets.h"
-#include "GlWindow.h"
-#include "VrBridgeState.h"
+#include "eye_render_targets.h"
+#include "gl_window.h"
+#include "vr_bridge_state.h"
 #include "simhmd_control.h"
 
 namespace {

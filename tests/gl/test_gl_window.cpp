@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "GlWindow.h"
+#include "gl_window.h"
 #include "message_box_probe.h"
 
 namespace {

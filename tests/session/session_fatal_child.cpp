@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "JavaHost.h"
+#include "java_host.h"
 #include "import_hooks.h"
 #include "simhmd_control.h"
 
