@@ -13,6 +13,7 @@
 #include "gl_function_table.h"
 #include "vr_bridge_state.h"
 #include "bridge.h"
+#include "host_ids.h"
 #include "pose_math.h"
 
 namespace {

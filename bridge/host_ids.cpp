@@ -1,5 +1,4 @@
-#include "vr_bridge_state.h"
-#include "bridge.h"
+#include "host_ids.h"
 
 jclass readEyeWindowHandles(JNIEnv* env, jclass vrClass, CachedId<jclass>& classRef, CachedId<jfieldID>& leftField,
                             CachedId<jfieldID>& rightField, HWND windows[2])

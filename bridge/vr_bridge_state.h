@@ -3,39 +3,13 @@
 // scale, and the host ids looked up once and kept for the life of the module.
 #pragma once
 
-#include <windows.h>
-
 #include <jni.h>
 
 #include "hmd_runtime.h"
+#include "host_ids.h"
 
 class EyeColorTarget;
 class EyeDepthBuffer;
-
-// A cached host id with its own one-time guard: the first caller fills it, a caller
-// arriving meanwhile waits, and it is never looked up again whatever the look-up gave.
-template <typename T>
-struct CachedId {
-    INIT_ONCE guard = INIT_ONCE_STATIC_INIT;
-    T value = nullptr;
-
-    template <typename Fill>
-    T get(Fill&& fill)
-    {
-        struct Call {
-            CachedId* self;
-            Fill* fill;
-            static BOOL CALLBACK run(PINIT_ONCE, PVOID parameter, PVOID*)
-            {
-                Call* call = static_cast<Call*>(parameter);
-                call->self->value = (*call->fill)();
-                return TRUE;
-            }
-        } call{this, &fill};
-        InitOnceExecuteOnce(&guard, &Call::run, &call, nullptr);
-        return value;
-    }
-};
 
 struct VrBridgeState {
     double unitScale = 100.0;

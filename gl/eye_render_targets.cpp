@@ -3,7 +3,6 @@
 #include <GL/glext.h>
 
 #include "gl_function_table.h"
-#include "vr_bridge_state.h"
 
 namespace {
 
@@ -37,8 +36,7 @@ EyeDepthBuffer::~EyeDepthBuffer()
         glDeleteTextures(1, &texture);
 }
 
-EyeColorTarget::EyeColorTarget(ovrSizei size)
-    : session(vrBridgeState.hmdSession), width(size.w), height(size.h)
+EyeColorTarget::EyeColorTarget(ovrSession session, ovrSizei size) : session(session), width(size.w), height(size.h)
 {
     ovrTextureSwapChainDesc description = {};
     description.Type = ovrTexture_2D;

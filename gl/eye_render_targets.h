@@ -27,8 +27,8 @@ public:
 
 class EyeColorTarget {
 public:
-    // Never fails visibly: the caller tests swapChain.
-    explicit EyeColorTarget(ovrSizei size);
+    // A swap chain of the given session; never fails visibly: the caller tests swapChain.
+    EyeColorTarget(ovrSession session, ovrSizei size);
     // Deletes the framebuffer (unless its name is 0) in the current context; the swap
     // chain belongs to the runtime and ended with its session.
     ~EyeColorTarget();
