@@ -1,7 +1,8 @@
-// One of the sample host's two eye windows: an ordinary visible window with a
-// back buffer. The host draws a frame into the back buffer with GDI and shows it
-// in the window (a real host would render with its own engine); submitFrame then
-// copies whatever the window holds.
+// A host's eye windows: ordinary visible windows that repaint themselves, as the
+// sample host and the tests make them. The sample host's HostEyeWindow has a back
+// buffer: the host draws a frame into it with GDI and shows it in the window (a real
+// host would render with its own engine); submitFrame then copies whatever the
+// window holds.
 #pragma once
 
 #include <windows.h>
@@ -12,7 +13,22 @@
 
 namespace demo {
 
-class HostEyeWindow {
+// What an eye window shows whenever Windows asks it to repaint.
+class EyeWindowPainter {
+public:
+    virtual void paintWindow() = 0;
+
+protected:
+    ~EyeWindowPainter() = default;
+};
+
+// A visible borderless window whose client area is width x height at screen (x, y),
+// shown without activation, repainted by painter. Null when it cannot be made.
+HWND createEyeWindow(const wchar_t* title, int x, int y, int width, int height, EyeWindowPainter* painter);
+// Detaches the painter, then destroys the window if it still is one.
+void destroyEyeWindow(HWND window);
+
+class HostEyeWindow : private EyeWindowPainter {
 public:
     // Throws std::runtime_error when the window cannot be made (no display).
     HostEyeWindow(const std::wstring& title, int x, int y, int width, int height);
@@ -31,7 +47,7 @@ public:
     void show();
 
 private:
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void paintWindow() override { show(); }
 
     HWND window_ = nullptr;
     HDC backDc_ = nullptr;

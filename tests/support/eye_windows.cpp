@@ -7,8 +7,6 @@ const EyePattern rightEyePattern = {RGB(120, 10, 150), RGB(10, 140, 140), RGB(16
 
 namespace {
 
-const wchar_t className[] = L"ZarnikTestEyeWindow";
-
 void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour)
 {
     HBRUSH brush = CreateSolidBrush(colour);
@@ -27,52 +25,12 @@ void paintPattern(HDC dc, int w, int h, const EyePattern& p)
     GdiFlush();
 }
 
-LRESULT CALLBACK eyeWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    EyeWindow* self = reinterpret_cast<EyeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    switch (message) {
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
-        EndPaint(window, &paint);
-        if (self)
-            self->paint();
-        return 0;
-    }
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
-
-void registerClassOnce()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = eyeWindowProcedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = className;
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    RegisterClassW(&windowClass);
-    registered = true;
-}
-
 } // namespace
 
 EyeWindow::EyeWindow(int x, int y, int w, int h, const EyePattern& pattern)
     : width_(w), height_(h), pattern_(pattern)
 {
-    registerClassOnce();
-    window_ = CreateWindowExW(WS_EX_TOOLWINDOW, className, L"eye", WS_POPUP, x, y, w, h, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    // Shown without activation: under Wine on a display without a window manager, an
-    // activated window is "managed", and destroying one waits two seconds for a
-    // window manager that never answers.
-    SetWindowPos(window_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    window_ = demo::createEyeWindow(L"eye", x, y, w, h, this);
     pumpMessages();
     paint();
 }
@@ -103,8 +61,7 @@ COLORREF EyeWindow::colourAt(int x, int y) const
 
 void EyeWindow::destroy()
 {
-    if (window_ && IsWindow(window_))
-        DestroyWindow(window_);
+    demo::destroyEyeWindow(window_);
     pumpMessages();
 }
 
@@ -128,13 +85,4 @@ void EyeWindow::restore()
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     pumpMessages();
     paint();
-}
-
-void pumpMessages()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
 }

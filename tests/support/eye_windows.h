@@ -11,6 +11,8 @@
 
 #include <jni.h>
 
+#include "host_eye_window.h"
+
 struct EyePattern {
     COLORREF topLeft, topRight, bottomLeft, bottomRight, marker;
 };
@@ -18,7 +20,7 @@ struct EyePattern {
 extern const EyePattern leftEyePattern;
 extern const EyePattern rightEyePattern;
 
-class EyeWindow {
+class EyeWindow : private demo::EyeWindowPainter {
 public:
     // A visible borderless window whose client area is w x h at screen (x, y).
     EyeWindow(int x, int y, int w, int h, const EyePattern& pattern);
@@ -47,10 +49,12 @@ public:
     static const int markerSize = 16;
 
 private:
+    void paintWindow() override { paint(); }
+
     HWND window_ = nullptr;
     int width_, height_;
     EyePattern pattern_;
 };
 
 // Drains the thread's message queue, so pending paints and activations are done.
-void pumpMessages();
+using demo::pumpMessages;
