@@ -3,7 +3,7 @@
 # headset's view, the native converter turns every picture into a PNG of the same
 # size, and the summary says the run ended through quitVR.
 #
-#   demo_pictures_test.sh SOURCE_DIR BUILD_DIR        (status 77: skipped)
+#   test_demo_pictures.sh SOURCE_DIR BUILD_DIR        (status 77: skipped)
 set -euo pipefail
 src="$1"
 build="$2"
