@@ -38,10 +38,7 @@ inline constexpr const char* eyeTransformFieldNames[2] = {"leftEyeTransform", "r
 
 // A JNI call with an exception pending, or on a null object or id, is undefined in a
 // real JVM. Each call that goes on after a host result asks this first.
-inline bool hostStillUsable(JNIEnv* env, const void* result)
-{
-    return result != nullptr && !env->ExceptionCheck();
-}
+inline bool hostStillUsable(JNIEnv* env, const void* result) { return result != nullptr && !env->ExceptionCheck(); }
 
 // Reads leftHWND and rightHWND through one native's own class reference and field
 // ids, filling them on first use. Returns the class reference, or null once the
