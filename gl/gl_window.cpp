@@ -107,6 +107,9 @@ void closeBootstrap(Bootstrap& bootstrap)
 
 bool GlWindow::createWindow(HINSTANCE instance)
 {
+    // A vrInit that stopped at the session left its window behind; a second one beside
+    // it would share its class DC, and the class could never be unregistered.
+    releaseWindow();
     moduleInstance = instance;
 
     WNDCLASSW windowClass = {};

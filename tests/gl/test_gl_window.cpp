@@ -212,6 +212,24 @@ TEST(GlWindowCreateWindow, opensAHiddenWindowOfClassTarnwickWithItsDeviceContext
     EXPECT_FALSE(tarnwickClassRegistered());
 }
 
+// As in a vrInit after one whose session creation failed, which left its window.
+TEST(GlWindowCreateWindow, aSecondCallReplacesTheFirstWindowSoTheContextLeavesNone)
+{
+    GlWindow window;
+    ASSERT_TRUE(window.createWindow(executable()));
+    const HWND first = window.window;
+    ASSERT_TRUE(window.createWindow(executable()));
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(tarnwickWindowsOfThisProcess(), 1);
+
+    const bool created = window.createContext(contextWidth, contextHeight);
+    window.releaseContext();
+    currentGlFunctionTable = &glWindow.functionTable;
+    ASSERT_TRUE(created);
+    EXPECT_EQ(tarnwickWindowsOfThisProcess(), 0);
+    EXPECT_FALSE(tarnwickClassRegistered());
+}
+
 LRESULT CALLBACK refuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return message == WM_NCCREATE ? FALSE : DefWindowProcW(window, message, wParam, lParam);
