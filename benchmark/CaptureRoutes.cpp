@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Clock.h"
+#include "clock.h"
 
 namespace bench {
 

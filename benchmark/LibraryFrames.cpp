@@ -8,7 +8,7 @@
 #include <cmath>
 #include <map>
 
-#include "Clock.h"
+#include "clock.h"
 #include "simhmd_control.h"
 
 namespace bench {

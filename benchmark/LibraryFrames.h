@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ImportCounters.h"
-#include "JavaHost.h"
+#include "java_host.h"
 #include "hmd_runtime.h"
 
 namespace bench {

@@ -16,12 +16,12 @@
 #include <string>
 
 #include "CaptureRoutes.h"
-#include "ErrorBoxWatch.h"
-#include "HostEyeWindow.h"
+#include "error_box_watch.h"
+#include "host_eye_window.h"
 #include "ImportCounters.h"
 #include "LibraryFrames.h"
-#include "SampleHost.h"
-#include "SampleWorld.h"
+#include "sample_host.h"
+#include "sample_world.h"
 #include "simhmd_control.h"
 
 namespace {

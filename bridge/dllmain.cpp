@@ -2,7 +2,7 @@
 // the process exits: then the loader lock is held and the other threads are gone.
 #include <windows.h>
 
-#include "GlWindow.h"
+#include "gl_window.h"
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 {

@@ -9,10 +9,11 @@
 // GL_FRAMEBUFFER_SRGB stays off: the window's sRGB bytes reach the texture as they are.
 #include <NET_zarnik_console_VR.h>
 
-#include "EyeRenderTargets.h"
-#include "GlFunctionTable.h"
-#include "VrBridgeState.h"
+#include "eye_render_targets.h"
+#include "gl_function_table.h"
+#include "vr_bridge_state.h"
 #include "bridge.h"
+#include "host_ids.h"
 #include "pose_math.h"
 
 namespace {

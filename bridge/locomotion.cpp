@@ -1,9 +1,11 @@
 // Head-offset locomotion: while Enter is held, each frame hands the host the head's
 // horizontal offset from the tracking origin and its heading, then recentres, so
 // the next frame measures the movement since this one.
-#include "VrBridgeState.h"
-#include "bridge.h"
+#include "locomotion.h"
+
+#include "host_ids.h"
 #include "pose_math.h"
+#include "vr_bridge_state.h"
 
 void moveHostPilotByHead(JNIEnv* env)
 {
@@ -15,7 +17,7 @@ void moveHostPilotByHead(JNIEnv* env)
     }
 
     const ovrPosef head = ovr_GetTrackingState(state.hmdSession, 0.0, ovrFalse).HeadPose.ThePose;
-    const float yawDegrees = headYaw(head.Orientation) * 57.29578f;
+    const float yawDegrees = headYaw(head.Orientation) * degreesPerRadian;
 
     // Host X is the runtime's X, host Y its -Z; the head's height is never passed.
     // The products stay in double precision; the JVM narrows them to float.

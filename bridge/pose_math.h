@@ -23,3 +23,6 @@ AxisAngle toAxisAngle(const ovrQuatf& q);
 
 // Rotation about the vertical axis in radians; positive turns left seen from above.
 float headYaw(const ovrQuatf& q);
+
+// The host takes its angles in degrees.
+inline constexpr float degreesPerRadian = 57.29578f;

@@ -4,32 +4,29 @@
 // which the host sees as a RuntimeException.
 #include <NET_zarnik_console_VR.h>
 
-#include <dxgi.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "EyeRenderTargets.h"
-#include "GlWindow.h"
-#include "VrBridgeState.h"
-#include "bridge.h"
+#include "adapter_query.h"
+#include "eye_render_targets.h"
 #include "fatal_error.h"
+#include "gl_window.h"
+#include "host_ids.h"
+#include "vr_bridge_state.h"
 
 namespace {
-
-const char* const transformSignature = "LNET/zarnik/scape/Transform;";
 
 // Every later frame calls methods on the objects in the two eye fields, so each must
 // hold one before the first frame. Looked up anew on every call, never cached.
 void giveHostFreshEyeTransforms(JNIEnv* env, jclass vrClass)
 {
-    jclass transformClass = env->FindClass("NET/zarnik/scape/Transform");
+    jclass transformClass = env->FindClass(transformClassName);
     if (!hostStillUsable(env, transformClass))
         return;
     jmethodID constructor = env->GetMethodID(transformClass, "<init>", "()V");
     if (!hostStillUsable(env, constructor))
         return;
-    const char* const fieldNames[2] = {"leftEyeTransform", "rightEyeTransform"};
-    for (const char* fieldName : fieldNames) {
+    for (const char* fieldName : eyeTransformFieldNames) {
         jobject transform = env->NewObject(transformClass, constructor);
         if (!hostStillUsable(env, transform))
             return;
@@ -84,24 +81,17 @@ void releaseEarlierEyeTargets()
     }
 }
 
-} // namespace
-
-LUID defaultAdapterLuid()
+// The runtime's LUID is 8 opaque bytes laid out as a Windows LUID.
+bool isDefaultAdapter(const ovrGraphicsLuid& headsetAdapter)
 {
-    LUID luid = {0, 0};
-    IDXGIFactory* factory = nullptr;
-    if (FAILED(CreateDXGIFactory(IID_IDXGIFactory, reinterpret_cast<void**>(&factory))))
-        return luid;
-    IDXGIAdapter* adapter = nullptr;
-    if (SUCCEEDED(factory->EnumAdapters(0, &adapter))) {
-        DXGI_ADAPTER_DESC description = {};
-        adapter->GetDesc(&description);
-        luid = description.AdapterLuid;
-        adapter->Release();
-    }
-    factory->Release();
-    return luid;
+    static_assert(sizeof(ovrGraphicsLuid) == sizeof(LUID), "an adapter LUID is 8 bytes");
+    LUID headset;
+    memcpy(&headset, &headsetAdapter, sizeof headset);
+    const LUID graphics = defaultAdapterLuid();
+    return graphics.LowPart == headset.LowPart && graphics.HighPart == headset.HighPart;
 }
+
+} // namespace
 
 JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrClass, jint scale)
 {
@@ -127,12 +117,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
         return;
     }
 
-    // The runtime's LUID is the same 8 bytes as a Windows LUID.
-    LUID sessionLuid;
-    static_assert(sizeof sessionLuid == sizeof state.adapterLuid, "a LUID is 8 bytes");
-    memcpy(&sessionLuid, &state.adapterLuid, sizeof sessionLuid);
-    const LUID defaultLuid = defaultAdapterLuid();
-    if (defaultLuid.LowPart != sessionLuid.LowPart || defaultLuid.HighPart != sessionLuid.HighPart)
+    if (!isDefaultAdapter(state.adapterLuid))
         fatalError("OpenGL supports only the default graphics adapter.");
 
     const ovrHmdDesc hmd = ovr_GetHmdDesc(state.hmdSession);
@@ -142,7 +127,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
     for (int eye = 0; eye < 2; ++eye) {
         const ovrEyeType eyeType = static_cast<ovrEyeType>(eye);
         const ovrSizei size = ovr_GetFovTextureSize(state.hmdSession, eyeType, hmd.DefaultEyeFov[eye], 1.0f);
-        state.eyeColorTargets[eye] = new EyeColorTarget(size);
+        state.eyeColorTargets[eye] = new EyeColorTarget(state.hmdSession, size);
         state.eyeDepthBuffers[eye] =
             new EyeDepthBuffer(state.eyeColorTargets[eye]->width, state.eyeColorTargets[eye]->height);
         if (!state.eyeColorTargets[eye]->swapChain)

@@ -7,14 +7,13 @@
 // (x, -z, y); positions are scaled to host units and lowered by a fixed 150.
 #include <NET_zarnik_console_VR.h>
 
-#include "VrBridgeState.h"
-#include "bridge.h"
+#include "host_ids.h"
+#include "locomotion.h"
 #include "pose_math.h"
+#include "vr_bridge_state.h"
 
 namespace {
 
-const char* const transformSignature = "LNET/zarnik/scape/Transform;";
-const float degreesPerRadian = 57.29578f;
 const float hostEyeHeightOffset = 150.0f;
 
 // Ids of the eye-transform chain, looked up the first time a call reaches it.
@@ -27,7 +26,7 @@ bool lookUpTransformIds(JNIEnv* env, jclass vr, TransformIds& ids)
 {
     VrBridgeState& state = vrBridgeState;
     jclass transform = state.transformClassRef.get([&] {
-        jclass local = env->FindClass("NET/zarnik/scape/Transform");
+        jclass local = env->FindClass(transformClassName);
         if (!hostStillUsable(env, local))
             return jclass(nullptr);
         jclass global = static_cast<jclass>(env->NewGlobalRef(local));
@@ -48,10 +47,9 @@ bool lookUpTransformIds(JNIEnv* env, jclass vr, TransformIds& ids)
         [&] { return env->GetMethodID(transform, "spin", "(FFFF)LNET/zarnik/scape/Transform;"); });
     if (!hostStillUsable(env, ids.spin))
         return false;
-    const char* const fieldNames[2] = {"leftEyeTransform", "rightEyeTransform"};
     for (int eye = 0; eye < 2; ++eye) {
         ids.eyeFields[eye] = state.eyeTransformFields[eye].get(
-            [&] { return env->GetStaticFieldID(vr, fieldNames[eye], transformSignature); });
+            [&] { return env->GetStaticFieldID(vr, eyeTransformFieldNames[eye], transformSignature); });
         if (!hostStillUsable(env, ids.eyeFields[eye]))
             return false;
     }

@@ -9,6 +9,9 @@
 // shut down and every picture written.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +19,11 @@
 #include <map>
 #include <string>
 
-#include "ContactSheet.h"
-#include "ErrorBoxWatch.h"
-#include "HeadsetView.h"
-#include "SampleHost.h"
-#include "ScriptedSession.h"
+#include "contact_sheet.h"
+#include "error_box_watch.h"
+#include "headset_view.h"
+#include "sample_host.h"
+#include "scripted_session.h"
 #include "simhmd_control.h"
 
 namespace {
@@ -86,6 +89,9 @@ struct Summary {
 int main(int argc, char** argv)
 {
     setvbuf(stdout, nullptr, _IONBF, 0);
+    // Lines end in LF as on the build machine that reads them, not in CRLF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     const Arguments args = parse(argc, argv);
     demo::startErrorBoxWatch("zarnik_demo");
     const std::wstring library = demo::besideThisProgram(L"ZarnikVR.dll");
@@ -206,7 +212,7 @@ int main(int argc, char** argv)
     if (!result.violations.empty())
         summary.line("%s", result.violations.c_str());
 
-    if (FILE* file = std::fopen((args.out + "/summary.txt").c_str(), "w")) {
+    if (FILE* file = std::fopen((args.out + "/summary.txt").c_str(), "wb")) {
         std::fputs(summary.text.c_str(), file);
         std::fclose(file);
     }

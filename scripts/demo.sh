@@ -4,10 +4,10 @@
 # demo under Wine on a private virtual display, turns the headset's view into PNG
 # pictures and prints where they are.
 #
-#   scripts/demo.sh [build-dir] [-- demo options: --frames N --eye WIDTHxHEIGHT]
+#   scripts/demo.sh [build-dir] [-- demo options: --out DIR --frames N --eye WIDTHxHEIGHT]
 #
-# Pictures: <build-dir>/demo/pictures/*.png (key frames and contact-sheet.png);
-# summary: <build-dir>/demo/summary.txt. Default build dir: build.
+# Pictures: <out>/pictures/*.png (key frames and contact-sheet.png); summary:
+# <out>/summary.txt. Default build dir: build; default out: <build-dir>/demo.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -15,6 +15,18 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then build="$(mkdir -p "$1" && cd "$1" && p
 [ "${1:-}" = "--" ] && shift
 
 fail() { echo "demo: $*" >&2; exit 1; }
+
+# The script reads what the demo writes, so it takes --out itself and hands the
+# demo the absolute folder.
+out="$build/demo"
+demo_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --out) [ $# -ge 2 ] || fail "--out takes a folder"; out="$2"; shift 2 ;;
+    *) demo_args+=("$1"); shift ;;
+  esac
+done
+out="$(mkdir -p "$out" && cd "$out" && pwd)"
 
 echo "== set-up (scripts/install-deps.sh)"
 "$root/scripts/install-deps.sh"
@@ -37,7 +49,6 @@ if [ ! -x "$converter" ] || [ "$root/demo/pictures/ppm_to_png.cpp" -nt "$convert
     fail "cannot build the PNG converter (is libpng-dev installed?)"
 fi
 
-out="$build/demo"
 testbed="$build/testbed-demo"
 rm -rf "$out/raw" "$out/pictures"
 mkdir -p "$out/pictures"
@@ -46,22 +57,25 @@ export LIBOVR_DLL_DIR="Z:${build//\//\\}\\runtime"
 stop_testbed() { "$root/scripts/wine-run.sh" --testbed "$testbed" --stop >/dev/null 2>&1 || true; }
 trap stop_testbed EXIT
 
-echo "== run (Wine on a private Xvfb display; the first run also prepares a Wine prefix)"
+if [ -d "$testbed/prefix" ]; then
+  echo "== run (Wine on a private Xvfb display)"
+else
+  echo "== run (Wine on a private Xvfb display; this first run also prepares a Wine prefix)"
+fi
 status=0
 (cd "$out" && "$root/scripts/wine-run.sh" --testbed "$testbed" --timeout 900 \
-   "$build/bin/zarnik_demo.exe" --out . "$@") || status=$?
-if [ "$status" -ne 0 ]; then
-  if [ ! -f "$testbed/xvfb.pid" ] || ! kill -0 "$(cat "$testbed/xvfb.pid" 2>/dev/null)" 2>/dev/null; then
-    echo "demo: the virtual display (Xvfb) is not running; its log:" >&2
-    tail -n 5 "$testbed/xvfb.log" 2>/dev/null >&2 || true
-  fi
-  [ "$status" -eq 124 ] && fail "the demo did not finish in time and was stopped"
-  [ -d "$out/raw" ] || fail "the demo failed (status $status) before writing any picture"
-  echo "demo: the demo ended with status $status; converting what it wrote" >&2
-fi
-
+   "$build/bin/zarnik_demo.exe" --out . ${demo_args[@]+"${demo_args[@]}"}) || status=$?
 shopt -s nullglob
 raw=("$out"/raw/*.ppm)
+if [ "$status" -ne 0 ]; then
+  if [ ! -f "$testbed/xvfb.pid" ] || ! kill -0 "$(cat "$testbed/xvfb.pid" 2>/dev/null)" 2>/dev/null; then
+    echo "demo: the virtual display (Xvfb) is not running; the end of its log $testbed/xvfb.log:" >&2
+    if [ -s "$testbed/xvfb.log" ]; then tail -n 5 "$testbed/xvfb.log" >&2; else echo "  (empty)" >&2; fi
+  fi
+  [ "$status" -eq 124 ] && fail "the demo did not finish in time and was stopped"
+  [ ${#raw[@]} -gt 0 ] || fail "the demo failed (status $status) before writing any picture"
+  echo "demo: the demo ended with status $status; converting the ${#raw[@]} pictures it wrote" >&2
+fi
 [ ${#raw[@]} -gt 0 ] || fail "no pictures in $out/raw"
 pairs=()
 for f in "${raw[@]}"; do pairs+=("$f" "$out/pictures/$(basename "${f%.ppm}").png"); done

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the cross toolchain, 32-bit Wine, Xvfb, Mesa's 32-bit GL, a JDK and the
-# test libraries on a Debian 12 machine. Safe to run again: it installs only what is missing.
+# Installs the cross toolchain, 32-bit Wine, Xvfb, Mesa's 32-bit GL, a JDK, the test
+# libraries, clang and clang-format on a Debian 12 machine. Safe to run again: it
+# installs only what is missing.
 set -euo pipefail
 
 pkgs=(cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth x11-utils
       libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 googletest openjdk-17-jdk-headless
-      binutils-mingw-w64-i686 clang libclang-rt-14-dev libpng-dev python3)
+      binutils-mingw-w64-i686 clang clang-format libclang-rt-14-dev libpng-dev python3)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

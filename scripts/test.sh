@@ -11,7 +11,34 @@ build="${1:-$root/build}"
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+
+# The build's own lines and the compilers' notes go to a log; the terminal gets the
+# progress, and the errors when there are any.
+log="$build/build.log"
+echo "== build ($build; full log: $log)"
+show_progress() {
+  local line shown=-1 percent
+  while IFS= read -r line; do
+    [[ "$line" =~ ^\[\ *([0-9]+)%\] ]] || continue
+    percent=${BASH_REMATCH[1]}
+    if [ -t 1 ]; then
+      printf '\r  %3d%%' "$percent"
+    elif [ $((percent / 25)) -gt "$shown" ]; then
+      shown=$((percent / 25))
+      echo "  $percent%"
+    fi
+  done
+  if [ -t 1 ]; then echo; fi
+}
+set +e
+cmake --build "$build" -j"$(nproc)" 2>&1 | tee "$log" | show_progress
+build_status=${PIPESTATUS[0]}
+set -e
+if [ "$build_status" -ne 0 ]; then
+  echo "test: the build failed; its errors (full log: $log):" >&2
+  grep -E -A3 'error|Error [0-9]' "$log" | head -60 >&2 || tail -n 30 "$log" >&2
+  exit "$build_status"
+fi
 
 status=0
 # The short fuzzing runs of the driver-string readers come first, so that CTest's

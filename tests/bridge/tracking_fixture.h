@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "JavaHost.h"
-#include "VrBridgeState.h"
+#include "java_host.h"
+#include "vr_bridge_state.h"
 #include "simhmd_control.h"
 
 namespace tracking {

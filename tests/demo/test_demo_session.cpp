@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-#include "HeadsetView.h"
-#include "SampleHost.h"
-#include "ScriptedSession.h"
+#include "headset_view.h"
+#include "sample_host.h"
+#include "scripted_session.h"
 #include "message_box_probe.h"
 
 namespace {

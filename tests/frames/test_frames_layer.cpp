@@ -8,9 +8,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "EyeRenderTargets.h"
-#include "GlFunctionTable.h"
-#include "VrBridgeState.h"
+#include "eye_render_targets.h"
+#include "gl_function_table.h"
+#include "vr_bridge_state.h"
 #include "eye_windows.h"
 #include "linked_natives.h"
 #include "sim_view.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "JavaHost.h"
+#include "java_host.h"
 #include "eye_windows.h"
 #include "message_box_probe.h"
 #include "sim_view.h"

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "JavaHost.h"
+#include "java_host.h"
 #include "eye_windows.h"
 #include "import_hooks.h"
 #include "message_box_probe.h"

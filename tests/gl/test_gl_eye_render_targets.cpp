@@ -9,12 +9,14 @@
 
 #include <vector>
 
-#include "EyeRenderTargets.h"
-#include "GlWindow.h"
-#include "VrBridgeState.h"
+#include "eye_render_targets.h"
+#include "gl_window.h"
 #include "simhmd_control.h"
 
 namespace {
+
+// The session the targets belong to, as vrInit hands it to them.
+ovrSession session = nullptr;
 
 void openSession()
 {
@@ -23,11 +25,10 @@ void openSession()
     params.RequestedMinorVersion = 19;
     ASSERT_TRUE(OVR_SUCCESS(ovr_Initialize(&params)));
     ovrGraphicsLuid luid = {};
-    ASSERT_TRUE(OVR_SUCCESS(ovr_Create(&vrBridgeState.hmdSession, &luid)));
+    ASSERT_TRUE(OVR_SUCCESS(ovr_Create(&session, &luid)));
 }
 
-// Once for the program, as vrInit does it: a session on the bridge state, then the
-// module's context.
+// Once for the program, as vrInit does it: a session, then the module's context.
 struct HeadsetAndContext : ::testing::Environment {
     void SetUp() override
     {
@@ -38,7 +39,7 @@ struct HeadsetAndContext : ::testing::Environment {
     }
     void TearDown() override
     {
-        ovr_Destroy(vrBridgeState.hmdSession);
+        ovr_Destroy(session);
         ovr_Shutdown();
     }
 };
@@ -116,17 +117,17 @@ void setProfileSwapChainLength(int length)
     simhmd_SetProfile(&profile);
 }
 
-TEST_F(EyeRenderTargets, colorTargetIsASrgbChainOfItsSizeOnTheBridgeSession)
+TEST_F(EyeRenderTargets, colorTargetIsASrgbChainOfItsSizeOnTheSessionItIsGiven)
 {
-    EyeColorTarget target({96, 64});
+    EyeColorTarget target(session, {96, 64});
 
-    EXPECT_EQ(target.session, vrBridgeState.hmdSession);
+    EXPECT_EQ(target.session, session);
     ASSERT_NE(target.swapChain, nullptr);
     EXPECT_NE(target.framebuffer, 0u);
     EXPECT_EQ(target.width, 96);
     EXPECT_EQ(target.height, 64);
     const SimHmdSwapChainInfo chain = chainOf(target);
-    EXPECT_EQ(chain.session, vrBridgeState.hmdSession);
+    EXPECT_EQ(chain.session, session);
     EXPECT_EQ(chain.desc.Type, ovrTexture_2D);
     EXPECT_EQ(chain.desc.Format, OVR_FORMAT_R8G8B8A8_UNORM_SRGB);
     EXPECT_EQ(chain.desc.ArraySize, 1);
@@ -142,7 +143,7 @@ TEST_F(EyeRenderTargets, colorTargetIsASrgbChainOfItsSizeOnTheBridgeSession)
 TEST_F(EyeRenderTargets, everyTextureOfTheChainGetsLinearClampedSampling)
 {
     setProfileSwapChainLength(5);
-    EyeColorTarget target({32, 32});
+    EyeColorTarget target(session, {32, 32});
 
     const SimHmdSwapChainInfo chain = chainOf(target);
     ASSERT_EQ(chain.length, 5);
@@ -153,7 +154,7 @@ TEST_F(EyeRenderTargets, everyTextureOfTheChainGetsLinearClampedSampling)
 TEST_F(EyeRenderTargets, aFailedChainCreationLeavesNoChainYetAsksTheLengthAndNamesAFramebuffer)
 {
     simhmd_FailSwapChainCreation(1, ovrError_InvalidParameter);
-    EyeColorTarget target({32, 32});
+    EyeColorTarget target(session, {32, 32});
 
     EXPECT_EQ(target.swapChain, nullptr);
     EXPECT_NE(target.framebuffer, 0u);
@@ -213,7 +214,7 @@ void soil(const SimHmdSwapChainInfo& chain, const EyeDepthBuffer& depth, int wid
 TEST_F(EyeRenderTargets, bindAndClearDrawsIntoTheCurrentTextureWithTheDepthTextureAndClearsBoth)
 {
     const int width = 96, height = 64;
-    EyeColorTarget target({width, height});
+    EyeColorTarget target(session, {width, height});
     EyeDepthBuffer depth(width, height);
     const SimHmdSwapChainInfo chain = chainOf(target);
     soil(chain, depth, width, height);
@@ -244,7 +245,7 @@ TEST_F(EyeRenderTargets, bindAndClearDrawsIntoTheCurrentTextureWithTheDepthTextu
 
 TEST_F(EyeRenderTargets, unbindLeavesTheFramebufferBoundWithNothingAttached)
 {
-    EyeColorTarget target({32, 32});
+    EyeColorTarget target(session, {32, 32});
     EyeDepthBuffer depth(32, 32);
     target.bindAndClear(depth);
 
@@ -257,7 +258,7 @@ TEST_F(EyeRenderTargets, unbindLeavesTheFramebufferBoundWithNothingAttached)
 
 TEST_F(EyeRenderTargets, eachCommitMovesTheChainOnAndTheNextFrameDrawsIntoTheNextTexture)
 {
-    EyeColorTarget target({32, 32});
+    EyeColorTarget target(session, {32, 32});
     EyeDepthBuffer depth(32, 32);
     const SimHmdSwapChainInfo chain = chainOf(target);
     ASSERT_GE(chain.length, 2);
@@ -280,7 +281,7 @@ TEST_F(EyeRenderTargets, eyesOfDifferentSizesEachGetChainDepthAndViewportOfTheir
     const ovrSizei sizes[2] = {{1344, 1600}, {1328, 1584}};
     for (const ovrSizei& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
-        EyeColorTarget target(size);
+        EyeColorTarget target(session, size);
         EyeDepthBuffer depth(target.width, target.height);
         const SimHmdSwapChainInfo chain = chainOf(target);
         for (int index = 0; index < chain.length; ++index) {
@@ -303,9 +304,9 @@ TEST_F(EyeRenderTargets, eyesOfDifferentSizesEachGetChainDepthAndViewportOfTheir
 
 TEST_F(EyeRenderTargets, bindAndClearAfterTheRuntimeIsShutDownAttachesNoColourTexture)
 {
-    EyeColorTarget target({32, 32});
+    EyeColorTarget target(session, {32, 32});
     EyeDepthBuffer depth(32, 32);
-    ovr_Destroy(vrBridgeState.hmdSession);
+    ovr_Destroy(session);
     ovr_Shutdown();
 
     target.bindAndClear(depth);

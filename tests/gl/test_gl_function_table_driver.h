@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "GlDriver.h"
-#include "GlFunctionTable.h"
+#include "gl_driver.h"
+#include "gl_function_table.h"
 
 struct ScriptedGlDriver {
     const char *version = "4.6.0 Scripted";

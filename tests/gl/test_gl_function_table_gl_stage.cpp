@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GlFunctionTable.h"
+#include "gl_function_table.h"
 #include "test_gl_function_table_driver.h"
 
 namespace {

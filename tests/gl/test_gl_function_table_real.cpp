@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "GlDriver.h"
-#include "GlFunctionTable.h"
+#include "gl_driver.h"
+#include "gl_function_table.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "GlWindow.h"
+#include "gl_window.h"
 #include "message_box_probe.h"
 
 namespace {
@@ -209,6 +209,24 @@ TEST(GlWindowCreateWindow, opensAHiddenWindowOfClassTarnwickWithItsDeviceContext
     EXPECT_EQ(window.window, nullptr);
     EXPECT_EQ(window.deviceContext, nullptr);
     EXPECT_FALSE(IsWindow(hidden));
+    EXPECT_FALSE(tarnwickClassRegistered());
+}
+
+// As in a vrInit after one whose session creation failed, which left its window.
+TEST(GlWindowCreateWindow, aSecondCallReplacesTheFirstWindowSoTheContextLeavesNone)
+{
+    GlWindow window;
+    ASSERT_TRUE(window.createWindow(executable()));
+    const HWND first = window.window;
+    ASSERT_TRUE(window.createWindow(executable()));
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(tarnwickWindowsOfThisProcess(), 1);
+
+    const bool created = window.createContext(contextWidth, contextHeight);
+    window.releaseContext();
+    currentGlFunctionTable = &glWindow.functionTable;
+    ASSERT_TRUE(created);
+    EXPECT_EQ(tarnwickWindowsOfThisProcess(), 0);
     EXPECT_FALSE(tarnwickClassRegistered());
 }
 

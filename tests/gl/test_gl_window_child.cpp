@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "GlWindow.h"
+#include "gl_window.h"
 #include "fatal_error.h"
 
 namespace {

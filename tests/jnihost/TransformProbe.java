@@ -4,7 +4,7 @@ import java.lang.reflect.Field;
 
 /**
  * Runs chains of Transform operations in the JVM and prints each chain with the
- * resulting matrix, bit for bit, as C++ initialisers for transform_test.cpp.
+ * resulting matrix, bit for bit, as C++ initialisers for test_jnihost_transform.cpp.
  */
 public class TransformProbe {
     private static final StringBuilder out = new StringBuilder();

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <string>
 
-#include "JavaHost.h"
 #include "graphics_luid.h"
+#include "java_host.h"
 #include "import_hooks.h"
 #include "simhmd_control.h"
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "JavaHost.h"
+#include "java_host.h"
 #include "eye_windows.h"
 #include "message_box_probe.h"
 #include "sim_view.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "EyeRenderTargets.h"
-#include "VrBridgeState.h"
+#include "eye_render_targets.h"
+#include "vr_bridge_state.h"
 #include "eye_windows.h"
 #include "gl_spies.h"
 #include "import_hooks.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "JavaHost.h"
+#include "java_host.h"
 #include "eye_windows.h"
 #include "message_box_probe.h"
 #include "sim_view.h"

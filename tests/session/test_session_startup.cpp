@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "EyeRenderTargets.h"
-#include "GlWindow.h"
-#include "VrBridgeState.h"
+#include "eye_render_targets.h"
+#include "gl_window.h"
+#include "vr_bridge_state.h"
 #include "gl_spies.h"
 #include "linked_natives.h"
 #include "sim_view.h"

@@ -2,7 +2,7 @@
 // then, and only then (vrDestroy leaves both). Each test loads the library afresh.
 #include <gtest/gtest.h>
 
-#include "JavaHost.h"
+#include "java_host.h"
 #include "message_box_probe.h"
 #include "simhmd_control.h"
 

@@ -1,0 +1,8 @@
+// Head-offset locomotion, run by getEyeTransforms while Enter is held.
+#pragma once
+
+#include <jni.h>
+
+// Moves the host's pilot by the head's offset from the tracking origin and its
+// heading, then recentres. Runs inside getEyeTransforms, which has made vrClassRef.
+void moveHostPilotByHead(JNIEnv* env);

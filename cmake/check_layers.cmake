@@ -1,0 +1,70 @@
+# Layers point one way: bridge uses gl and platform, gl uses platform, platform only
+# the operating system. Each layer target's include directories admit only the
+# layers below it; this check also refuses what include paths cannot stop: a
+# relative path out of the folder, or a name that only another folder's file has.
+#
+#   cmake -DSOURCE_DIR=<top of the sources> [-DSTAMP=<file to touch>] -P check_layers.cmake
+if(NOT SOURCE_DIR)
+    message(FATAL_ERROR "check_layers.cmake: give -DSOURCE_DIR")
+endif()
+
+set(allowed_platform platform)
+set(allowed_gl gl platform)
+set(allowed_bridge bridge gl platform)
+# Every folder whose headers a layer might reach for.
+set(project_folders bridge gl platform simhmd jnihost demo benchmark instrumentation tests fuzz)
+
+set(violations "")
+foreach(layer platform gl bridge)
+    file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.hpp
+         ${SOURCE_DIR}/${layer}/*.c ${SOURCE_DIR}/${layer}/*.cpp)
+    foreach(source ${sources})
+        file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include")
+        foreach(line ${lines})
+            if(NOT line MATCHES "#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
+                continue()
+            endif()
+            set(name ${CMAKE_MATCH_1})
+            if(name MATCHES "(^|/)\\.\\.(/|$)")
+                string(APPEND violations "\n  ${source}: #include \"${name}\" leaves its folder")
+                continue()
+            endif()
+            # The folders that hold a file of this name, directly or by a path from the top.
+            set(owners "")
+            foreach(folder ${project_folders})
+                if(EXISTS ${SOURCE_DIR}/${folder}/${name})
+                    list(APPEND owners ${folder})
+                endif()
+            endforeach()
+            if(name MATCHES "^([^/]+)/" AND EXISTS ${SOURCE_DIR}/${name})
+                list(FIND project_folders ${CMAKE_MATCH_1} index)
+                if(NOT index EQUAL -1)
+                    list(APPEND owners ${CMAKE_MATCH_1})
+                endif()
+            endif()
+            if(NOT owners)
+                continue() # the system's, the compiler's or the JDK's
+            endif()
+            set(admitted FALSE)
+            foreach(owner ${owners})
+                list(FIND allowed_${layer} ${owner} index)
+                if(NOT index EQUAL -1)
+                    set(admitted TRUE)
+                endif()
+            endforeach()
+            if(NOT admitted)
+                list(JOIN owners ", " owner_text)
+                list(JOIN allowed_${layer} ", " allowed_text)
+                string(APPEND violations
+                       "\n  ${source}: #include \"${name}\" is in ${owner_text}; ${layer} may use only ${allowed_text}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(violations)
+    message(FATAL_ERROR "a layer includes from above it or beside it:${violations}")
+endif()
+if(STAMP)
+    file(TOUCH ${STAMP})
+endif()

@@ -1,0 +1,56 @@
+#include "error_box_watch.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace demo {
+
+namespace {
+
+const char* programName = "";
+
+BOOL CALLBACK answerOwnBox(HWND window, LPARAM)
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (processId != GetCurrentProcessId() || lstrcmpA(className, "#32770") != 0 || !IsWindowVisible(window))
+        return TRUE;
+    char caption[128] = {}, text[1024] = {};
+    GetWindowTextA(window, caption, sizeof caption);
+    GetDlgItemTextA(window, 0xFFFF, text, sizeof text); // a message box's text control
+    std::fprintf(stderr, "\n%s: error box \"%s\": %s\n", programName, caption, text);
+    std::fflush(stderr);
+    PostMessageA(window, WM_COMMAND, IDOK, 0);
+    return FALSE;
+}
+
+DWORD WINAPI watch(LPVOID)
+{
+    for (;;) {
+        Sleep(250);
+        EnumWindows(answerOwnBox, 0);
+    }
+}
+
+} // namespace
+
+void endProgram(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    for (;;)
+        Sleep(INFINITE);
+}
+
+void startErrorBoxWatch(const char* program)
+{
+    programName = program;
+    if (HANDLE thread = CreateThread(nullptr, 0, watch, nullptr, 0, nullptr))
+        CloseHandle(thread);
+}
+
+} // namespace demo

@@ -1,9 +1,0 @@
-#include "GlDriver.h"
-
-GlDriver glDriver = {
-    ::wglGetProcAddress,
-    ::wglGetCurrentDC,
-    ::glGetString,
-    ::glGetIntegerv,
-    ::glGetError,
-};

@@ -1,0 +1,103 @@
+#include "eye_render_targets.h"
+
+#include <GL/glext.h>
+
+#include "gl_function_table.h"
+
+namespace {
+
+// Once per texture, at construction: never per frame.
+void setSamplingParameters()
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+} // namespace
+
+EyeDepthBuffer::EyeDepthBuffer(int width, int height)
+{
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    setSamplingParameters();
+
+    const bool floatDepth = currentGlFunctionTable->has_GL_ARB_depth_buffer_float;
+    const GLint internalFormat = floatDepth ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT24;
+    const GLenum pixelType = floatDepth ? GL_FLOAT : GL_UNSIGNED_INT;
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, GL_DEPTH_COMPONENT, pixelType, nullptr);
+}
+
+// Name 0 owns nothing: the owner has let the names go with their context.
+EyeDepthBuffer::~EyeDepthBuffer()
+{
+    if (texture)
+        glDeleteTextures(1, &texture);
+}
+
+EyeColorTarget::EyeColorTarget(ovrSession session, ovrSizei size) : session(session), width(size.w), height(size.h)
+{
+    ovrTextureSwapChainDesc description = {};
+    description.Type = ovrTexture_2D;
+    description.Format = OVR_FORMAT_R8G8B8A8_UNORM_SRGB;
+    description.ArraySize = 1;
+    description.Width = width;
+    description.Height = height;
+    description.MipLevels = 1;
+    description.SampleCount = 1;
+    description.StaticImage = ovrFalse;
+    description.MiscFlags = 0;
+    description.BindFlags = 0;
+    const ovrResult created = ovr_CreateTextureSwapChainGL(session, &description, &swapChain);
+
+    int length = 0;
+    ovr_GetTextureSwapChainLength(session, swapChain, &length);
+    if (OVR_SUCCESS(created)) {
+        for (int index = 0; index < length; ++index) {
+            GLuint texture = 0;
+            ovr_GetTextureSwapChainBufferGL(session, swapChain, index, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            setSamplingParameters();
+        }
+    }
+
+    // Also after a failed creation: the caller reports that, not this.
+    currentGlFunctionTable->glGenFramebuffers(1, &framebuffer);
+}
+
+EyeColorTarget::~EyeColorTarget()
+{
+    if (framebuffer)
+        currentGlFunctionTable->glDeleteFramebuffers(1, &framebuffer);
+}
+
+void EyeColorTarget::bindAndClear(const EyeDepthBuffer& depth)
+{
+    // Preset: a runtime that cannot answer (after shutdown) leaves texture 0
+    // attached rather than whatever the stack held.
+    int index = 0;
+    GLuint texture = 0;
+    ovr_GetTextureSwapChainCurrentIndex(session, swapChain, &index);
+    ovr_GetTextureSwapChainBufferGL(session, swapChain, index, &texture);
+
+    currentGlFunctionTable->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth.texture, 0);
+    glViewport(0, 0, width, height);
+    // Nothing sets the clear values, so GL's initial (0, 0, 0, 0) and 1.0 apply.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void EyeColorTarget::unbind()
+{
+    currentGlFunctionTable->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+}
+
+void EyeColorTarget::commit()
+{
+    if (swapChain)
+        ovr_CommitTextureSwapChain(session, swapChain);
+}

@@ -1,0 +1,47 @@
+// Per-eye render targets. An EyeColorTarget is a headset swap chain of sRGB colour
+// textures, owned by the runtime, with one framebuffer object through which the
+// chain's current texture is drawn; an EyeDepthBuffer is a depth texture of the
+// same size. vrInit makes one pair per eye; every frame submitFrame runs, per eye,
+// bindAndClear, its drawing, unbind and commit. A later vrInit deletes an ended
+// session's pair while the context that made their GL names is still current.
+//
+// Everything here runs on the thread where the GlWindow context is current.
+#pragma once
+
+#include <windows.h>
+
+#include <GL/gl.h>
+
+#include "hmd_runtime.h"
+
+class EyeDepthBuffer {
+public:
+    EyeDepthBuffer(int width, int height);
+    // Deletes the texture (unless its name is 0) in the current context.
+    ~EyeDepthBuffer();
+    EyeDepthBuffer(const EyeDepthBuffer&) = delete;
+    EyeDepthBuffer& operator=(const EyeDepthBuffer&) = delete;
+
+    GLuint texture = 0;
+};
+
+class EyeColorTarget {
+public:
+    // A swap chain of the given session; never fails visibly: the caller tests swapChain.
+    EyeColorTarget(ovrSession session, ovrSizei size);
+    // Deletes the framebuffer (unless its name is 0) in the current context; the swap
+    // chain belongs to the runtime and ended with its session.
+    ~EyeColorTarget();
+    EyeColorTarget(const EyeColorTarget&) = delete;
+    EyeColorTarget& operator=(const EyeColorTarget&) = delete;
+
+    void bindAndClear(const EyeDepthBuffer& depth);
+    void unbind();
+    void commit();
+
+    ovrSession session = nullptr;
+    ovrTextureSwapChain swapChain = nullptr;
+    GLuint framebuffer = 0;
+    int width = 0;
+    int height = 0;
+};

@@ -1,0 +1,9 @@
+#include "gl_driver.h"
+
+GlDriver glDriver = {
+    ::wglGetProcAddress,
+    ::wglGetCurrentDC,
+    ::glGetString,
+    ::glGetIntegerv,
+    ::glGetError,
+};
