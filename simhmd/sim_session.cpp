@@ -74,6 +74,11 @@ using namespace simhmd;
 
 extern "C" {
 
+const char* OVR_CALL ovr_GetVersionString(void)
+{
+    return "1.19.0 (simulated headset)";
+}
+
 ovrResult OVR_CALL ovr_Initialize(const ovrInitParams* params)
 {
     RuntimeCall call(SIMHMD_ovr_Initialize, nullptr);
