@@ -6,6 +6,7 @@
 #include <dxgi.h>
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace simhmd {
@@ -100,6 +101,10 @@ ovrResult OVR_CALL ovr_Initialize(const ovrInitParams* params)
         return call.result(ovrSuccess);
     s.runtime = Runtime();
     s.runtime.initialized = true;
+    // For programs that never drive the simulation (the check program): a headset
+    // that refuses its session, with this text as the runtime's error.
+    if (const char* text = getenv("SIMHMD_FAIL_CREATE"))
+        simhmd_FailNextCreate(ovrError_NoHmd, text[0] ? text : nullptr);
     return call.result(ovrSuccess);
 }
 
