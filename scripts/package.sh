@@ -33,7 +33,7 @@ if [ "$do_build" -eq 1 ]; then
   echo "== build ($build)"
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
         -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target ZarnikVR zarnik_check >/dev/null
+  cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target ZarnikVR zarnik_check >/dev/null
 fi
 out="$(mkdir -p "$out" && cd "$out" && pwd)"
 for tool in zip i686-w64-mingw32-strip sha256sum; do
