@@ -92,7 +92,6 @@ void reportFigures(const char* name, const std::vector<double>& milliseconds)
 
 } // namespace
 
-using check::reportEnd;
 using check::reportLine;
 
 int main(int argc, char** argv)
