@@ -23,8 +23,10 @@ if(GIT_FOUND)
         if(NOT git_changes STREQUAL "")
             string(APPEND ZARNIK_VERSION "-dirty")
         endif()
-        # A commit or checkout moves HEAD or the branch it names: configure again.
-        execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --git-path HEAD --git-path packed-refs
+        # A commit or checkout moves HEAD or the branch it names, and writes HEAD's
+        # reflog (the one file that changes while the branch's ref is still packed):
+        # configure again.
+        execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --git-path HEAD --git-path logs/HEAD --git-path packed-refs
                         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
                         OUTPUT_VARIABLE git_watch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
         execute_process(COMMAND ${GIT_EXECUTABLE} symbolic-ref -q HEAD
