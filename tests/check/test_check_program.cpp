@@ -1,8 +1,9 @@
 // zarnik_check.exe as a user runs it, in a child process: against the simulated
 // headset found where the library looks for a runtime, with no runtime anywhere,
-// and with a headset that refuses the session. The simulation is never scripted;
-// the refusal comes from the simulated runtime's own SIMHMD_FAIL_CREATE. Each run
-// must end by itself with its status and a report that says how it ended.
+// with a headset that refuses the session, and with a runtime that never answers.
+// The simulation is never scripted; the refusal comes from the simulated runtime's
+// own SIMHMD_FAIL_CREATE. Each run must end by itself with its status and a report
+// that says how it ended.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -30,11 +31,12 @@ std::wstring folderOf(const std::wstring& path) { return path.substr(0, path.fin
 
 const std::wstring checkProgram = windowsPath(ZARNIK_CHECK_EXE);
 const std::wstring simulatedRuntime = windowsPath(ZARNIK_SIMHMD_DLL);
+const std::wstring unansweringRuntime = windowsPath(ZARNIK_UNANSWERING_RUNTIME_DLL);
 
 struct CheckCase {
     const char* name;
     const wchar_t* arguments;
-    bool runtime;              // the simulated headset is where the library looks
+    const std::wstring* runtime; // the runtime library where the library looks; null for none
     const wchar_t* failCreate; // SIMHMD_FAIL_CREATE, or null
     DWORD exitStatus;
     std::vector<std::string> lines; // each matches a whole line of the report
@@ -45,21 +47,25 @@ const std::string figures = ": median [0-9]+\\.[0-9]{2} ms, 99th percentile [0-9
                             "over 11\\.1 ms [0-9]+\\.[0-9]% \\([0-9]+ of [1-9][0-9]* frames\\)";
 
 const CheckCase checkCases[] = {
-    {"endsByTimeNamingTheRuntime", L"--seconds 2", true, nullptr, 0,
+    {"endsByTimeNamingTheRuntime", L"--seconds 2", &simulatedRuntime, nullptr, 0,
      {libraryVersion, "runtime version: 1\\.19\\.0 \\(simulated headset\\)", "frames: [1-9][0-9]* in [0-9]+\\.[0-9] s",
       "frame time \\(both natives and their queued GL work\\)" + figures, "getEyeTransforms" + figures,
       "submitFrame" + figures, "queued GL work" + figures,
       "movePilotBy: 0 calls; totals dx 0\\.0, dy 0\\.0, dz 0\\.0 \\(host units\\), yaw 0\\.0 deg",
       "JNI use: no violations", "ended: time up after 2 s", "result: PASS"}},
-    {"noRuntimeAnywhere", L"--seconds 2", false, nullptr, static_cast<DWORD>(-1),
+    {"noRuntimeAnywhere", L"--seconds 2", nullptr, nullptr, static_cast<DWORD>(-1),
      {libraryVersion, "runtime path: none loaded.*",
       "ended: start-up error box \"Tarnwick\": Failed to initialize libOVR\\. .*", "result: FAIL \\(exit status -1\\)"}},
-    {"headsetRefusesTheSession", L"--seconds 2", true, L"No headset is connected (test).", 3,
+    {"headsetRefusesTheSession", L"--seconds 2", &simulatedRuntime, L"No headset is connected (test).", 3,
      {libraryVersion, "runtime version: 1\\.19\\.0 \\(simulated headset\\)",
       "ended: vrInit threw java\\.lang\\.RuntimeException: Unable to create OVR session! -1007 -1007: "
       "No headset is connected \\(test\\)\\.",
       "result: FAIL \\(exit status 3\\)"}},
-    {"badCommandLine", L"--seconds 0", false, nullptr, 2,
+    // The bound of vrInit: a minute.
+    {"runtimeNeverAnswers", L"--seconds 2", &unansweringRuntime, nullptr, 4,
+     {libraryVersion, "runtime version: a runtime that never answers \\(test\\)",
+      "ended: vrInit did not return within 60 s", "result: FAIL \\(exit status 4\\)"}},
+    {"badCommandLine", L"--seconds 0", nullptr, nullptr, 2,
      {"ended: bad command line: --seconds takes a whole number from 1 to 3600, not \"0\"",
       "result: FAIL \\(exit status 2\\)"}},
 };
@@ -92,13 +98,12 @@ std::vector<wchar_t> environmentFor(const CheckCase& c)
             appendVariable(block, entry);
     }
     FreeEnvironmentStringsW(strings);
-    const std::wstring runtimeFolder = folderOf(simulatedRuntime);
     // LIBOVR_DLL_DIR for a loader that reads it, PATH for one that searches the
     // standard DLL path.
     const std::wstring systemPath = L"C:\\windows\\system32;C:\\windows";
-    appendVariable(block, L"PATH=" + (c.runtime ? runtimeFolder + L";" : L"") + systemPath);
+    appendVariable(block, L"PATH=" + (c.runtime ? folderOf(*c.runtime) + L";" : L"") + systemPath);
     if (c.runtime)
-        appendVariable(block, L"LIBOVR_DLL_DIR=" + runtimeFolder);
+        appendVariable(block, L"LIBOVR_DLL_DIR=" + folderOf(*c.runtime));
     if (c.failCreate)
         appendVariable(block, std::wstring(L"SIMHMD_FAIL_CREATE=") + c.failCreate);
     block.push_back(L'\0');
@@ -181,7 +186,7 @@ TEST_P(CheckProgram, endsByItselfWithItsStatusAndAReportOfHowItEnded)
         for (const std::string& line : lines)
             if (line.rfind("runtime path: ", 0) == 0)
                 runtimePath = line.substr(14);
-        const std::string expected(simulatedRuntime.begin(), simulatedRuntime.end());
+        const std::string expected(c.runtime->begin(), c.runtime->end());
         EXPECT_EQ(lstrcmpiA(runtimePath.c_str(), expected.c_str()), 0)
             << "runtime path \"" << runtimePath << "\", expected " << expected;
     }
