@@ -31,7 +31,8 @@ namespace {
 
 const char usage[] = "usage: zarnik_check.exe [--seconds N]   (N from 1 to 3600, default 20)";
 
-// Each eye window: half the headset's eye texture on each side, so it fits a screen.
+// Each eye window: half a typical headset's eye texture (1344 x 1600) on each side,
+// so that both fit a screen.
 constexpr int eyeWidth = 672, eyeHeight = 800;
 
 // Empty when the arguments are good.
@@ -40,7 +41,9 @@ std::string parse(int argc, char** argv, int& seconds)
     seconds = 20;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--seconds" && i + 1 < argc) {
+        if (option == "--seconds") {
+            if (i + 1 >= argc)
+                return "--seconds needs a number of seconds";
             char* end = nullptr;
             const long value = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || value < 1 || value > 3600)
