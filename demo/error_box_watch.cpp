@@ -9,6 +9,7 @@ namespace demo {
 namespace {
 
 const char* programName = "";
+void (*boxListener)(const char*, const char*) = nullptr;
 
 BOOL CALLBACK answerOwnBox(HWND window, LPARAM)
 {
@@ -23,6 +24,8 @@ BOOL CALLBACK answerOwnBox(HWND window, LPARAM)
     GetDlgItemTextA(window, 0xFFFF, text, sizeof text); // a message box's text control
     std::fprintf(stderr, "\n%s: error box \"%s\": %s\n", programName, caption, text);
     std::fflush(stderr);
+    if (boxListener)
+        boxListener(caption, text);
     PostMessageA(window, WM_COMMAND, IDOK, 0);
     return FALSE;
 }
@@ -45,6 +48,8 @@ void endProgram(int status)
     for (;;)
         Sleep(INFINITE);
 }
+
+void setErrorBoxListener(void (*listener)(const char* caption, const char* text)) { boxListener = listener; }
 
 void startErrorBoxWatch(const char* program)
 {

@@ -8,6 +8,10 @@ namespace demo {
 // `program` prefixes the printed line ("zarnik_demo").
 void startErrorBoxWatch(const char* program);
 
+// Also told of each box, on the watch thread, before OK is pressed: the process
+// ends right after OK, so this is the last chance to record the text.
+void setErrorBoxListener(void (*listener)(const char* caption, const char* text));
+
 // Ends the program with `status`, flushing its output but skipping the DLL
 // clean-up of a normal exit: under Wine a process that has used DXGI can hang for
 // ever in wined3d's detach.

@@ -28,7 +28,7 @@ HWND createEyeWindow(const wchar_t* title, int x, int y, int width, int height, 
 // Detaches the painter, then destroys the window if it still is one.
 void destroyEyeWindow(HWND window);
 
-class HostEyeWindow : private EyeWindowPainter {
+class HostEyeWindow final : private EyeWindowPainter {
 public:
     // Throws std::runtime_error when the window cannot be made (no display).
     HostEyeWindow(const std::wstring& title, int x, int y, int width, int height);

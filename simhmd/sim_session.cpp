@@ -6,6 +6,7 @@
 #include <dxgi.h>
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace simhmd {
@@ -74,6 +75,11 @@ using namespace simhmd;
 
 extern "C" {
 
+const char* OVR_CALL ovr_GetVersionString(void)
+{
+    return "1.19.0 (simulated headset)";
+}
+
 ovrResult OVR_CALL ovr_Initialize(const ovrInitParams* params)
 {
     RuntimeCall call(SIMHMD_ovr_Initialize, nullptr);
@@ -95,6 +101,10 @@ ovrResult OVR_CALL ovr_Initialize(const ovrInitParams* params)
         return call.result(ovrSuccess);
     s.runtime = Runtime();
     s.runtime.initialized = true;
+    // For programs that never drive the simulation (the check program): a headset
+    // that refuses its session, with this text as the runtime's error.
+    if (const char* text = getenv("SIMHMD_FAIL_CREATE"))
+        simhmd_FailNextCreate(ovrError_NoHmd, text[0] ? text : nullptr);
     return call.result(ovrSuccess);
 }
 

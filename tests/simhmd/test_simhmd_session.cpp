@@ -190,6 +190,7 @@ TEST(SimHmdLibrary, exportsExactlyTheRuntimeEntriesAndTheControlApi)
     OVR_RUNTIME_ENTRIES(EXPECT_NAME)
     SIMHMD_CONTROL_ENTRIES(EXPECT_NAME)
 #undef EXPECT_NAME
+    expected.insert("ovr_GetVersionString"); // the real runtime's too; the library never calls it
     EXPECT_EQ(exported, expected);
 }
 

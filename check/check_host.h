@@ -1,0 +1,68 @@
+// The check's Java host: the sample host's world in two eye windows, driving
+// ZarnikVR.dll through the JNI host exactly as the Java reference host does, and
+// nothing of the simulated headset's control: it runs against whatever runtime
+// the library finds. Each eye window shows the sample world from its transform and
+// the eye's name; Enter held on the controller moves the pilot (movePilotBy).
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host_eye_window.h"
+#include "java_host.h"
+#include "sample_world.h"
+
+namespace check {
+
+// One frame's cost, in milliseconds.
+struct FrameTimes {
+    double getEyeTransforms;
+    double submitFrame;
+    double queuedGlWork; // glFinish right after submitFrame: the GL work it left queued
+    double total() const { return getEyeTransforms + submitFrame + queuedGlWork; }
+};
+
+struct PilotMoves {
+    int calls = 0;
+    float total[4] = {}; // sums of dx, dy, dz (host units) and yaw (degrees)
+};
+
+class CheckHost {
+public:
+    // Makes the eye windows and loads the library; throws std::runtime_error (or
+    // jnihost::LoadError) with a reason a user can act on.
+    CheckHost(const std::wstring& libraryPath, int eyeWidth, int eyeHeight);
+    ~CheckHost();
+
+    // vrInit(100); the Java exception it left pending, if any.
+    std::optional<jnihost::JavaException> vrInit();
+    // One frame: getEyeTransforms, both eyes drawn, submitFrame. Each step arms the
+    // watchdog.
+    FrameTimes frame();
+    void vrDestroy();
+
+    bool quitRequested() const { return quitFrame_ >= 0; }
+    int quitFrame() const { return quitFrame_; } // the frame in which quitVR came; -1 before
+    int frames() const { return frames_; }
+    const PilotMoves& pilotMoves() const { return moves_; }
+    // JNI misuse the host has seen, one line each; "" when none.
+    const std::string& violations() const { return violations_; }
+
+private:
+    void drawEye(demo::HostEyeWindow& window, const char* transformField, const char* label);
+    void collectViolations();
+
+    jnihost::JavaHost java_;
+    std::unique_ptr<demo::HostEyeWindow> left_, right_;
+    HFONT labelFont_ = nullptr;
+    demo::Pilot pilot_;
+    PilotMoves moves_;
+    int frames_ = 0;
+    int quitFrame_ = -1;
+    std::string violations_;
+};
+
+} // namespace check

@@ -1,0 +1,182 @@
+// zarnik_check: a live check of ZarnikVR.dll against the HMD runtime it finds,
+// for a user with a headset PC (and for the tests, under Wine with the simulated
+// headset). It drives the library beside it as a Java host would: two eye windows,
+// vrInit(100), frames for the given time, vrDestroy; and writes zarnik-check.txt
+// beside itself (see check_report.h for why line by line).
+//
+//   zarnik_check.exe [--seconds N]      N from 1 to 3600, default 20
+//
+// Exit status 0 when the run ended by time or through quitVR with no JNI misuse;
+// otherwise one of check::ExitStatus, or -1 after the library's start-up error box.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "error_box_watch.h"
+#include "check_host.h"
+#include "check_report.h"
+#include "check_watchdog.h"
+#include "frame_figures.h"
+#include "runtime_origin.h"
+#include "zarnik_version.h"
+
+namespace {
+
+const char usage[] = "usage: zarnik_check.exe [--seconds N]   (N from 1 to 3600, default 20)";
+
+// Each eye window: half a typical headset's eye texture (1344 x 1600) on each side,
+// so that both fit a screen.
+constexpr int eyeWidth = 672, eyeHeight = 800;
+
+// Empty when the arguments are good.
+std::string parse(int argc, char** argv, int& seconds)
+{
+    seconds = 20;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--seconds") {
+            if (i + 1 >= argc)
+                return "--seconds needs a number of seconds";
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || value < 1 || value > 3600)
+                return std::string("--seconds takes a whole number from 1 to 3600, not \"") + argv[i] + "\"";
+            seconds = static_cast<int>(value);
+        } else {
+            return "unknown argument \"" + option + "\"";
+        }
+    }
+    return {};
+}
+
+[[noreturn]] void finish(const std::string& howItEnded, int status)
+{
+    check::reportEnd(howItEnded, status);
+    demo::endProgram(check::reportedStatus());
+}
+
+// The library ends the process with exit(-1) once its error box is answered. The
+// exit's DLL clean-up can hang under Wine after DXGI, and the box watch thread must
+// not outlive user32's clean-up either: end here, as the library meant to.
+void endAfterTheLibrarysExit() { demo::endProgram(check::libraryBoxStatus); }
+
+void recordErrorBox(const char* caption, const char* text)
+{
+    check::reportRuntimeOrigin();
+    check::reportEnd(std::string("start-up error box \"") + caption + "\": " + text +
+                         " (the library ends the process after it)",
+                     check::libraryBoxStatus);
+}
+
+std::string utcNow()
+{
+    SYSTEMTIME t;
+    GetSystemTime(&t);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u UTC", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond);
+    return text;
+}
+
+void reportFigures(const char* name, const std::vector<double>& milliseconds)
+{
+    const check::FrameFigures f = check::frameFigures(milliseconds);
+    check::reportLine("%s: median %.2f ms, 99th percentile %.2f ms, over %.1f ms %.1f%% (%u of %u frames)", name,
+                      f.medianMs, f.p99Ms, check::refreshIntervalMs, 100.0 * f.overShare,
+                      static_cast<unsigned>(f.overLimit), static_cast<unsigned>(f.frames));
+}
+
+} // namespace
+
+using check::reportLine;
+
+int main(int argc, char** argv)
+{
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    if (!check::openReport(check::besideThisProgram(L"zarnik-check.txt")))
+        demo::endProgram(check::cannotRun);
+    std::atexit(endAfterTheLibrarysExit);
+    demo::setErrorBoxListener(recordErrorBox);
+    demo::startErrorBoxWatch("zarnik_check");
+    check::startWatchdog();
+
+    reportLine("ZarnikVR check %s", ZARNIK_VERSION);
+    reportLine("started: %s", utcNow().c_str());
+    int seconds = 0;
+    const std::string problem = parse(argc, argv, seconds);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "zarnik_check: %s\n%s\n", problem.c_str(), usage);
+        finish("bad command line: " + problem, check::badArguments);
+    }
+
+    const std::wstring library = check::besideThisProgram(L"ZarnikVR.dll");
+    reportLine("library: %s", check::utf8(library).c_str());
+    if (GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES)
+        finish("ZarnikVR.dll is not beside zarnik_check.exe: keep the two files together", check::cannotRun);
+    const std::string libraryVersion = check::productVersionOf(library);
+    reportLine("library version: %s%s", libraryVersion.empty() ? "none" : libraryVersion.c_str(),
+               libraryVersion == ZARNIK_VERSION ? "" : " (NOT the check program's version)");
+    const char* runtimeFolder = std::getenv("LIBOVR_DLL_DIR");
+    reportLine("LIBOVR_DLL_DIR: %s", runtimeFolder ? runtimeFolder : "not set");
+    reportLine("run: %d s of frames, eye windows 2 x %dx%d", seconds, eyeWidth, eyeHeight);
+
+    std::unique_ptr<check::CheckHost> host;
+    try {
+        host = std::make_unique<check::CheckHost>(library, eyeWidth, eyeHeight);
+    } catch (const std::exception& e) {
+        finish(std::string("cannot start the host: ") + e.what(), check::cannotRun);
+    }
+
+    std::printf("vrInit(100) ...\n");
+    const std::optional<jnihost::JavaException> thrown = host->vrInit();
+    check::reportRuntimeOrigin();
+    if (thrown) {
+        std::string javaName = thrown->className;
+        for (char& c : javaName)
+            c = c == '/' ? '.' : c;
+        finish("vrInit threw " + javaName + ": " + thrown->message, check::vrInitThrew);
+    }
+
+    std::vector<double> total, getEyeTransforms, submitFrame, queuedGlWork;
+    const LARGE_INTEGER start = demo::now();
+    int lastSecond = 0;
+    double elapsed = 0.0;
+    while (!host->quitRequested() && elapsed < seconds) {
+        const check::FrameTimes times = host->frame();
+        total.push_back(times.total());
+        getEyeTransforms.push_back(times.getEyeTransforms);
+        submitFrame.push_back(times.submitFrame);
+        queuedGlWork.push_back(times.queuedGlWork);
+        elapsed = demo::millisecondsBetween(start, demo::now()) / 1000.0;
+        if (static_cast<int>(elapsed) > lastSecond) {
+            lastSecond = static_cast<int>(elapsed);
+            std::printf("  %3d s  %5d frames, last %6.2f ms\n", lastSecond, host->frames(), times.total());
+        }
+    }
+    host->vrDestroy();
+
+    reportLine("frames: %d in %.1f s", host->frames(), elapsed);
+    reportFigures("frame time (both natives and their queued GL work)", total);
+    reportFigures("getEyeTransforms", getEyeTransforms);
+    reportFigures("submitFrame", submitFrame);
+    reportFigures("queued GL work", queuedGlWork);
+    const check::PilotMoves& moves = host->pilotMoves();
+    reportLine("movePilotBy: %d calls; totals dx %.1f, dy %.1f, dz %.1f (host units), yaw %.1f deg", moves.calls,
+               moves.total[0], moves.total[1], moves.total[2], moves.total[3]);
+    const std::string& violations = host->violations();
+    reportLine("JNI use: %s", violations.empty() ? "no violations" : "VIOLATIONS");
+    if (!violations.empty())
+        reportLine("%s", violations.c_str());
+
+    std::string ended = host->quitRequested()
+                            ? "quitVR (the runtime asked to quit in frame " + std::to_string(host->quitFrame()) + ")"
+                            : "time up after " + std::to_string(seconds) + " s";
+    finish(ended, violations.empty() ? check::passed : check::jniMisuse);
+}

@@ -1,0 +1,87 @@
+#include "runtime_origin.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <vector>
+
+#include "check_report.h"
+
+namespace check {
+
+namespace {
+
+// The file name the HMD loader loads; a real runtime and the simulated one alike.
+const wchar_t runtimeFileName[] = L"LibOVRRT32_1.dll";
+
+using GetVersionString = const char*(__cdecl*)(void);
+
+std::atomic<bool> originReported{false};
+
+} // namespace
+
+RuntimeOrigin loadedRuntime()
+{
+    RuntimeOrigin origin;
+    const HMODULE module = GetModuleHandleW(runtimeFileName);
+    if (!module)
+        return origin;
+    origin.loaded = true;
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            origin.path.assign(path.data(), length);
+            break;
+        }
+        path.resize(path.size() * 2); // a long path: the name was cut
+    }
+    if (const auto getVersion =
+            reinterpret_cast<GetVersionString>(reinterpret_cast<void*>(GetProcAddress(module, "ovr_GetVersionString"))))
+        if (const char* version = getVersion())
+            origin.version = version;
+    return origin;
+}
+
+void reportRuntimeOrigin()
+{
+    if (originReported.exchange(true))
+        return;
+    const RuntimeOrigin origin = loadedRuntime();
+    if (!origin.loaded) {
+        reportLine("runtime path: none loaded (no LibOVRRT32_1.dll found, or it refused to start)");
+        reportLine("runtime version: none");
+        return;
+    }
+    reportLine("runtime path: %s", utf8(origin.path).c_str());
+    reportLine("runtime version: %s",
+               origin.version.empty() ? "unknown (the runtime has no ovr_GetVersionString)" : origin.version.c_str());
+}
+
+std::string productVersionOf(const std::wstring& path)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0)
+        return {};
+    std::vector<BYTE> info(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, info.data()))
+        return {};
+    struct Translation {
+        WORD language, codePage;
+    }* translations = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
+                        &length) ||
+        length < sizeof(Translation))
+        return {};
+    wchar_t key[64];
+    wsprintfW(key, L"\\StringFileInfo\\%04x%04x\\ProductVersion", translations[0].language,
+              translations[0].codePage);
+    wchar_t* value = nullptr;
+    if (!VerQueryValueW(info.data(), key, reinterpret_cast<void**>(&value), &length) || !value || length == 0)
+        return {};
+    return utf8(std::wstring(value));
+}
+
+} // namespace check

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The release package a user takes to a headset PC:
+#
+#   dist/ZarnikVR-<version>-win32.zip
+#     ZarnikVR.dll, zarnik_check.exe, README.txt, SHA256SUMS,
+#     java/NET/zarnik/console/VR.java, java/NET/zarnik/scape/Transform.java
+#
+#   scripts/package.sh [--build-dir DIR] [--out DIR] [--no-build]
+#
+# Builds the two programs in their own tree (default build-package, from a fresh
+# configure: the version is the commit's at that moment) and zips them with the
+# Java reference sources and the user's README. --no-build packages what an
+# existing build tree holds (the package test does). The simulated headset is never
+# in the package: a user runs against the runtime installed on the machine.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-package"
+out="$root/dist"
+do_build=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-dir) build="$2"; shift 2 ;;
+    --out) out="$2"; shift 2 ;;
+    --no-build) do_build=0; shift ;;
+    *) echo "usage: scripts/package.sh [--build-dir DIR] [--out DIR] [--no-build]" >&2; exit 2 ;;
+  esac
+done
+
+fail() { echo "package: $*" >&2; exit 1; }
+
+if [ "$do_build" -eq 1 ]; then
+  "$root/scripts/install-deps.sh"
+  echo "== build ($build)"
+  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
+        -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target ZarnikVR zarnik_check >/dev/null
+fi
+out="$(mkdir -p "$out" && cd "$out" && pwd)"
+for tool in zip i686-w64-mingw32-strip sha256sum; do
+  command -v "$tool" >/dev/null 2>&1 || fail "'$tool' is missing: run scripts/install-deps.sh"
+done
+
+version_file="$build/generated/version/version.txt"
+[ -f "$version_file" ] || fail "no $version_file: is $build a configured build tree?"
+version="$(cat "$version_file")"
+dll="$build/bin/ZarnikVR.dll"
+check="$build/check/zarnik_check.exe"
+for f in "$dll" "$check"; do [ -f "$f" ] || fail "$f is missing: build the ZarnikVR and zarnik_check targets"; done
+
+name="ZarnikVR-$version-win32"
+stage="$build/package/$name"
+rm -rf "$stage"
+mkdir -p "$stage/java/NET/zarnik/console" "$stage/java/NET/zarnik/scape"
+# The debug information stays in the build tree; the version resource stays in the files.
+i686-w64-mingw32-strip --strip-debug -o "$stage/ZarnikVR.dll" "$dll"
+i686-w64-mingw32-strip --strip-debug -o "$stage/zarnik_check.exe" "$check"
+cp "$root/java/NET/zarnik/console/VR.java" "$stage/java/NET/zarnik/console/"
+cp "$root/java/NET/zarnik/scape/Transform.java" "$stage/java/NET/zarnik/scape/"
+# CRLF: the README is read with Notepad on the headset PC.
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$root/scripts/package_readme.txt" >"$stage/README.txt"
+(cd "$stage" && sha256sum ZarnikVR.dll zarnik_check.exe README.txt \
+   java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java >SHA256SUMS)
+
+zipfile="$out/$name.zip"
+rm -f "$zipfile"
+# -D: no directory entries, so the zip lists exactly the files.
+(cd "$stage" && zip -q -X -D "$zipfile" ZarnikVR.dll zarnik_check.exe README.txt SHA256SUMS \
+   java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java)
+echo "$zipfile"

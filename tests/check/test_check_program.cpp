@@ -1,0 +1,231 @@
+// zarnik_check.exe as a user runs it, in a child process: against the simulated
+// headset found where the library looks for a runtime, with no runtime anywhere,
+// with a headset that refuses the session, and with a runtime that never answers.
+// The simulation is never scripted; the refusal comes from the simulated runtime's
+// own SIMHMD_FAIL_CREATE. Each run must end by itself with its status and a report
+// that says how it ended.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame_figures.h"
+#include "zarnik_version.h"
+
+namespace {
+
+std::wstring windowsPath(const char* unixPath)
+{
+    std::wstring path = L"Z:";
+    for (const char* c = unixPath; *c; ++c)
+        path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    return path;
+}
+
+std::wstring folderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
+
+const std::wstring checkProgram = windowsPath(ZARNIK_CHECK_EXE);
+const std::wstring simulatedRuntime = windowsPath(ZARNIK_SIMHMD_DLL);
+const std::wstring unansweringRuntime = windowsPath(ZARNIK_UNANSWERING_RUNTIME_DLL);
+
+struct CheckCase {
+    const char* name;
+    const wchar_t* arguments;
+    const std::wstring* runtime; // the runtime library where the library looks; null for none
+    const wchar_t* failCreate; // SIMHMD_FAIL_CREATE, or null
+    DWORD exitStatus;
+    std::vector<std::string> lines; // each matches a whole line of the report
+};
+
+const std::string libraryVersion = "library version: " ZARNIK_VERSION;
+const std::string figures = ": median [0-9]+\\.[0-9]{2} ms, 99th percentile [0-9]+\\.[0-9]{2} ms, "
+                            "over 11\\.1 ms [0-9]+\\.[0-9]% \\([0-9]+ of [1-9][0-9]* frames\\)";
+
+const CheckCase checkCases[] = {
+    {"endsByTimeNamingTheRuntime", L"--seconds 2", &simulatedRuntime, nullptr, 0,
+     {libraryVersion, "runtime version: 1\\.19\\.0 \\(simulated headset\\)", "frames: [1-9][0-9]* in [0-9]+\\.[0-9] s",
+      "frame time \\(both natives and their queued GL work\\)" + figures, "getEyeTransforms" + figures,
+      "submitFrame" + figures, "queued GL work" + figures,
+      "movePilotBy: 0 calls; totals dx 0\\.0, dy 0\\.0, dz 0\\.0 \\(host units\\), yaw 0\\.0 deg",
+      "JNI use: no violations", "ended: time up after 2 s", "result: PASS"}},
+    {"noRuntimeAnywhere", L"--seconds 2", nullptr, nullptr, static_cast<DWORD>(-1),
+     {libraryVersion, "runtime path: none loaded.*",
+      "ended: start-up error box \"Tarnwick\": Failed to initialize libOVR\\. .*", "result: FAIL \\(exit status -1\\)"}},
+    {"headsetRefusesTheSession", L"--seconds 2", &simulatedRuntime, L"No headset is connected (test).", 3,
+     {libraryVersion, "runtime version: 1\\.19\\.0 \\(simulated headset\\)",
+      "ended: vrInit threw java\\.lang\\.RuntimeException: Unable to create OVR session! -1007 -1007: "
+      "No headset is connected \\(test\\)\\.",
+      "result: FAIL \\(exit status 3\\)"}},
+    // The bound of vrInit: a minute.
+    {"runtimeNeverAnswers", L"--seconds 2", &unansweringRuntime, nullptr, 4,
+     {libraryVersion, "runtime version: a runtime that never answers \\(test\\)",
+      "ended: vrInit did not return within 60 s", "result: FAIL \\(exit status 4\\)"}},
+    {"badCommandLine", L"--seconds 0", nullptr, nullptr, 2,
+     {"ended: bad command line: --seconds takes a whole number from 1 to 3600, not \"0\"",
+      "result: FAIL \\(exit status 2\\)"}},
+};
+
+struct CheckRun {
+    bool started = false;
+    bool exited = false;
+    DWORD status = 0;
+    std::string report;
+};
+
+void appendVariable(std::vector<wchar_t>& block, const std::wstring& entry)
+{
+    block.insert(block.end(), entry.begin(), entry.end());
+    block.push_back(L'\0');
+}
+
+// This process's environment without anything that could point the library at a
+// runtime, plus the case's own variables.
+std::vector<wchar_t> environmentFor(const CheckCase& c)
+{
+    const wchar_t* dropped[] = {L"PATH=", L"LIBOVR_DLL_DIR=", L"SIMHMD_FAIL_CREATE="};
+    std::vector<wchar_t> block;
+    wchar_t* strings = GetEnvironmentStringsW();
+    for (const wchar_t* entry = strings; *entry; entry += lstrlenW(entry) + 1) {
+        bool keep = true;
+        for (const wchar_t* name : dropped)
+            keep = keep && _wcsnicmp(entry, name, lstrlenW(name)) != 0;
+        if (keep)
+            appendVariable(block, entry);
+    }
+    FreeEnvironmentStringsW(strings);
+    // LIBOVR_DLL_DIR for a loader that reads it, PATH for one that searches the
+    // standard DLL path.
+    const std::wstring systemPath = L"C:\\windows\\system32;C:\\windows";
+    appendVariable(block, L"PATH=" + (c.runtime ? folderOf(*c.runtime) + L";" : L"") + systemPath);
+    if (c.runtime)
+        appendVariable(block, L"LIBOVR_DLL_DIR=" + folderOf(*c.runtime));
+    if (c.failCreate)
+        appendVariable(block, std::wstring(L"SIMHMD_FAIL_CREATE=") + c.failCreate);
+    block.push_back(L'\0');
+    return block;
+}
+
+CheckRun runCheck(const CheckCase& c)
+{
+    CheckRun run;
+    const std::wstring folder = folderOf(checkProgram);
+    const std::wstring reportPath = folder + L"\\zarnik-check.txt";
+    DeleteFileW(reportPath.c_str());
+    std::wstring commandLine = L"\"" + checkProgram + L"\" " + c.arguments;
+    std::vector<wchar_t> environment = environmentFor(c);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(checkProgram.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        environment.data(), folder.c_str(), &startup, &process))
+        return run;
+    run.started = true;
+    // Far beyond the run's own bounds: the check must end by itself.
+    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
+        run.exited = true;
+        GetExitCodeProcess(process.hProcess, &run.status);
+    } else {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::ifstream file(reportPath.c_str(), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    run.report = text.str();
+    return run;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class CheckProgram : public ::testing::TestWithParam<CheckCase> {};
+
+INSTANTIATE_TEST_SUITE_P(InAChildProcess, CheckProgram, ::testing::ValuesIn(checkCases),
+                         [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
+
+TEST_P(CheckProgram, endsByItselfWithItsStatusAndAReportOfHowItEnded)
+{
+    const CheckCase& c = GetParam();
+    const CheckRun run = runCheck(c);
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.exited) << "the check did not end by itself; its report so far:\n" << run.report;
+    EXPECT_EQ(run.status, c.exitStatus) << run.report;
+    EXPECT_EQ(run.report.find('\r'), std::string::npos) << "the report's lines end in LF alone";
+
+    const std::vector<std::string> lines = linesOf(run.report);
+    ASSERT_GE(lines.size(), 3u) << run.report;
+    EXPECT_EQ(lines.front(), "ZarnikVR check " ZARNIK_VERSION);
+    int endedLines = 0;
+    for (const std::string& line : lines)
+        endedLines += line.rfind("ended: ", 0) == 0;
+    EXPECT_EQ(endedLines, 1) << run.report;
+    EXPECT_EQ(lines[lines.size() - 2].rfind("ended: ", 0), 0u) << run.report;
+    EXPECT_EQ(lines.back().rfind("result: ", 0), 0u) << run.report;
+    for (const std::string& expected : c.lines) {
+        const std::regex pattern(expected);
+        bool found = false;
+        for (const std::string& line : lines)
+            found = found || std::regex_match(line, pattern);
+        EXPECT_TRUE(found) << "no line matches: " << expected << "\nreport:\n" << run.report;
+    }
+    if (c.runtime) {
+        std::string runtimePath;
+        for (const std::string& line : lines)
+            if (line.rfind("runtime path: ", 0) == 0)
+                runtimePath = line.substr(14);
+        const std::string expected(c.runtime->begin(), c.runtime->end());
+        EXPECT_EQ(lstrcmpiA(runtimePath.c_str(), expected.c_str()), 0)
+            << "runtime path \"" << runtimePath << "\", expected " << expected;
+    }
+}
+
+struct FiguresCase {
+    const char* name;
+    std::vector<double> milliseconds;
+    double median, p99;
+    size_t overLimit;
+};
+
+std::vector<double> oneToHundred()
+{
+    std::vector<double> values;
+    for (int i = 100; i >= 1; --i) // unsorted on purpose
+        values.push_back(i);
+    return values;
+}
+
+const FiguresCase figuresCases[] = {
+    {"none", {}, 0.0, 0.0, 0},
+    {"one", {30.0}, 30.0, 30.0, 1},
+    {"nearestRanks", oneToHundred(), 50.0, 99.0, 89},
+    // A frame of exactly one refresh interval still fits.
+    {"atTheLimitFits", {check::refreshIntervalMs, 4.0, 20.0}, check::refreshIntervalMs, 20.0, 1},
+};
+
+TEST(FrameFigures, medianAndNinetyNinthPercentileByNearestRankAndFramesOverOneRefresh)
+{
+    for (const FiguresCase& c : figuresCases) {
+        const check::FrameFigures f = check::frameFigures(c.milliseconds);
+        EXPECT_EQ(f.frames, c.milliseconds.size()) << c.name;
+        EXPECT_DOUBLE_EQ(f.medianMs, c.median) << c.name;
+        EXPECT_DOUBLE_EQ(f.p99Ms, c.p99) << c.name;
+        EXPECT_EQ(f.overLimit, c.overLimit) << c.name;
+        EXPECT_DOUBLE_EQ(f.overShare, c.milliseconds.empty() ? 0.0 : double(c.overLimit) / c.milliseconds.size())
+            << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The release package made from this build tree by scripts/package.sh: named by the
+# build's version, exactly its six files, the library's version resource read back
+# with windres, checksums that verify, both programs standalone 32-bit Windows
+# binaries, and nothing of the simulated headset inside.
+#
+#   test_package.sh SOURCE_DIR BUILD_DIR
+set -u
+src="$1"
+build="$2"
+work="$build/tests/check/package"
+rm -rf "$work"
+mkdir -p "$work/unpacked"
+passes=0
+failures=0
+check() { # name, condition status
+  if [ "$2" -eq 0 ]; then echo "[ PASS ] $1"; passes=$((passes + 1)); else echo "[ FAIL ] $1"; failures=$((failures + 1)); fi
+}
+
+"$src/scripts/package.sh" --build-dir "$build" --out "$work/dist" --no-build || { echo "[ FAIL ] package.sh"; exit 1; }
+version="$(cat "$build/generated/version/version.txt")"
+zipfile="$work/dist/ZarnikVR-$version-win32.zip"
+[ -f "$zipfile" ] && [ "$(ls "$work/dist")" = "$(basename "$zipfile")" ]
+check "one zip, named by the build's version ($version)" $?
+[ -f "$zipfile" ] || exit 1
+
+listed="$(unzip -Z1 "$zipfile" | sort)"
+expected="$(printf '%s\n' README.txt SHA256SUMS ZarnikVR.dll java/NET/zarnik/console/VR.java \
+  java/NET/zarnik/scape/Transform.java zarnik_check.exe | sort)"
+[ "$listed" = "$expected" ]
+check "holds exactly the library, the check, the Java sources, README.txt and SHA256SUMS" $?
+[ "$listed" = "$expected" ] || { echo "found:"; echo "$listed"; }
+unzip -q "$zipfile" -d "$work/unpacked"
+cd "$work/unpacked"
+
+echo "$version" | grep -qE '^[0-9]+\.[0-9]+\.[0-9]+(-g[0-9a-f]{8}(-dirty)?)?$'
+check "the version is the number, then the commit when built from git" $?
+resource="$(i686-w64-mingw32-windres -i ZarnikVR.dll -J coff -O rc 2>&1)"
+value() { echo "$resource" | sed -n "s/^ *VALUE \"$1\", \"\(.*\)\"$/\1/p"; }
+[ "$(value ProductName)" = ZarnikVR ] && [ "$(value ProductVersion)" = "$version" ] &&
+  [ "$(value FileVersion)" = "$version" ] && [ "$(value OriginalFilename)" = ZarnikVR.dll ]
+check "the library's version resource names the product and the version" $?
+commit="$(value Comments | sed -n 's/^Built from commit \([0-9a-f]\{40\}\|unknown\)$/\1/p')"
+short="$(echo "$version" | sed -n 's/^[0-9.]*-g\([0-9a-f]*\).*/\1/p')"
+[ -n "$commit" ] && { [ -z "$short" ] && [ "$commit" = unknown ] || [ "${commit#"$short"}" != "$commit" ]; }
+check "and the commit the version's short commit abbreviates" $?
+[ $failures -eq 0 ] || echo "$resource"
+
+sha256sum --quiet -c SHA256SUMS
+check "the checksums verify" $?
+summed="$(awk '{print $2}' SHA256SUMS | sort)"
+[ "$summed" = "$(echo "$expected" | grep -vx SHA256SUMS)" ]
+check "the checksums cover every other file" $?
+
+simulated=0
+for f in $(find . -type f); do
+  case "$(basename "$f" | tr A-Z a-z)" in libovr*|*simhmd*) simulated=1 ;; esac
+  if i686-w64-mingw32-objdump -p "$f" 2>/dev/null | grep -qE '\] (ovr_Initialize|simhmd_)'; then simulated=1; fi
+done
+strings -a zarnik_check.exe | grep -q 'simhmd_' && simulated=1
+[ $simulated -eq 0 ]
+check "no simulated headset inside: no runtime library under any name, no control API in the check" $?
+
+bash "$src/tests/build/check_dll.sh" ZarnikVR.dll >/dev/null
+check "the packaged library passes the product DLL's checks" $?
+imports="$(i686-w64-mingw32-objdump -p zarnik_check.exe | sed -n 's/^\s*DLL Name: //p' | tr A-Z a-z | sort -u)"
+bad="$(echo "$imports" | grep -vE '^(kernel32|user32|gdi32|opengl32|msvcrt|version|advapi32)\.dll$' || true)"
+i686-w64-mingw32-objdump -f zarnik_check.exe | grep -q 'file format pei-i386' && [ -z "$bad" ]
+check "zarnik_check.exe is a 32-bit program that needs only system DLLs" $?
+[ -z "$bad" ] || { echo "unexpected imports:"; echo "$bad"; }
+
+grep -q "ZarnikVR $version" README.txt && grep -q 'zarnik-check.txt' README.txt
+check "README.txt names the version and the report" $?
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
