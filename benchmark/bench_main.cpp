@@ -15,11 +15,11 @@
 #include <memory>
 #include <string>
 
-#include "CaptureRoutes.h"
+#include "capture_routes.h"
 #include "ErrorBoxWatch.h"
 #include "HostEyeWindow.h"
-#include "ImportCounters.h"
-#include "LibraryFrames.h"
+#include "import_counters.h"
+#include "library_frames.h"
 #include "SampleHost.h"
 #include "SampleWorld.h"
 #include "simhmd_control.h"

@@ -1,4 +1,4 @@
-#include "CaptureRoutes.h"
+#include "capture_routes.h"
 
 #include <GL/gl.h>
 

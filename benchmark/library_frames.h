@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ImportCounters.h"
+#include "import_counters.h"
 #include "JavaHost.h"
 #include "hmd_runtime.h"
 

@@ -1,4 +1,4 @@
-#include "LibraryFrames.h"
+#include "library_frames.h"
 
 #include <windows.h>
 

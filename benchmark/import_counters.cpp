@@ -1,4 +1,4 @@
-#include "ImportCounters.h"
+#include "import_counters.h"
 
 #include <GL/gl.h>
 
