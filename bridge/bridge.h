@@ -12,11 +12,6 @@
 // heading, then recentres. Runs inside getEyeTransforms, which has made vrClassRef.
 void moveHostPilotByHead(JNIEnv* env);
 
-// Draws the window's client area into the bound framebuffer; rewrites the viewport
-// once the copy has succeeded and the fov's shorter-side pair once it has read the
-// client rectangle.
-void captureEyeWindow(HWND window, ovrRecti& viewport, ovrFovPort& fov);
-
 // The LUID of DXGI adapter 0, or zero when DXGI gives none.
 ovrGraphicsLuid defaultAdapterLuid();
 

@@ -10,6 +10,7 @@
 #include "VrBridgeState.h"
 #include "bridge.h"
 #include "pose_math.h"
+#include "window_capture.h"
 
 namespace {
 

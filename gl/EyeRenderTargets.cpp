@@ -74,7 +74,7 @@ EyeColorTarget::~EyeColorTarget()
         currentGlFunctionTable->glDeleteFramebuffers(1, &framebuffer);
 }
 
-void EyeColorTarget::bindAndClear(const EyeDepthBuffer& depth)
+GLuint EyeColorTarget::bind(const EyeDepthBuffer& depth)
 {
     // Preset: a runtime that cannot answer (after shutdown) leaves texture 0
     // attached rather than whatever the stack held.
@@ -87,8 +87,35 @@ void EyeColorTarget::bindAndClear(const EyeDepthBuffer& depth)
     currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth.texture, 0);
     glViewport(0, 0, width, height);
+    return texture;
+}
+
+void EyeColorTarget::bindAndClear(const EyeDepthBuffer& depth)
+{
+    bind(depth);
     // Nothing sets the clear values, so GL's initial (0, 0, 0, 0) and 1.0 apply.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void EyeColorTarget::clearAround(int w, int h)
+{
+    if (w <= 0 || h <= 0) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    if (w >= width && h >= height)
+        return;
+    // The strip to the right at full height, then the one above the image.
+    glEnable(GL_SCISSOR_TEST);
+    if (w < width) {
+        glScissor(w, 0, width - w, height);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (h < height) {
+        glScissor(0, h, w < width ? w : width, height - h);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void EyeColorTarget::unbind()

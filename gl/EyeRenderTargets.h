@@ -2,7 +2,7 @@
 // textures, owned by the runtime, with one framebuffer object through which the
 // chain's current texture is drawn; an EyeDepthBuffer is a depth texture of the
 // same size. vrInit makes one pair per eye; every frame submitFrame runs, per eye,
-// bindAndClear, its drawing, unbind and commit. A later vrInit deletes an ended
+// bind, its upload, clearAround, unbind and commit. A later vrInit deletes an ended
 // session's pair while the context that made their GL names is still current.
 //
 // Everything here runs on the thread where the GlWindow context is current.
@@ -35,6 +35,12 @@ public:
     EyeColorTarget(const EyeColorTarget&) = delete;
     EyeColorTarget& operator=(const EyeColorTarget&) = delete;
 
+    // Makes the chain's current texture and the depth texture the render surface,
+    // with the viewport over the whole target; returns the texture's name.
+    GLuint bind(const EyeDepthBuffer& depth);
+    // Clears the colour outside the lower-left w x h, where an image has just been
+    // put: the upload never waits for a clear of what it overwrites.
+    void clearAround(int w, int h);
     void bindAndClear(const EyeDepthBuffer& depth);
     void unbind();
     void commit();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,76 @@ std::string differencesFromWindow(const TexturePixels& texture, const EyeWindow&
         // COLORREF is 0x00BBGGRR, the texel's RGBA bytes read as 0xAABBGGRR.
         return window.colourAt(x, window.height() - 1 - y) | (static_cast<std::uint32_t>(alpha) << 24);
     });
+}
+
+std::string differencesFromScaledWindow(const TexturePixels& texture, const EyeWindow& window, unsigned char alpha,
+                                        int imageWidth, int imageHeight, long* blended)
+{
+    if (blended)
+        *blended = 0;
+    if (texture.texels.empty())
+        return "no committed texture";
+    const int w = window.width(), h = window.height();
+    // The pattern changes colour only at these window columns and rows.
+    const auto pieces = [](double from, double to, std::vector<int> borders) {
+        std::vector<int> inside = {static_cast<int>(from)};
+        for (int border : borders)
+            if (border > from && border < to)
+                inside.push_back(border);
+        return inside;
+    };
+    std::string report;
+    long mismatches = 0;
+    for (int y = 0; y < texture.height; ++y) {
+        for (int x = 0; x < texture.width; ++x) {
+            const std::uint32_t got = texture.at(x, y);
+            std::string problem;
+            if (x >= imageWidth || y >= imageHeight) {
+                if (got != 0)
+                    problem = "outside the image";
+            } else {
+                const int top = imageHeight - 1 - y; // the image's rows counted from the top
+                const double x0 = static_cast<double>(x) * w / imageWidth, x1 = (x + 1.0) * w / imageWidth;
+                const double y0 = static_cast<double>(top) * h / imageHeight, y1 = (top + 1.0) * h / imageHeight;
+                std::vector<COLORREF> covered;
+                for (int sx : pieces(x0, x1, {EyeWindow::markerSize, w / 2}))
+                    for (int sy : pieces(y0, y1, {EyeWindow::markerSize, h / 2}))
+                        covered.push_back(window.colourAt(sx, sy));
+                bool one = true, matchesOne = false;
+                for (COLORREF c : covered) {
+                    one = one && c == covered[0];
+                    matchesOne = matchesOne || (got & 0xFFFFFF) == c;
+                }
+                if (got >> 24 != alpha) {
+                    problem = "alpha";
+                } else if (one) {
+                    if ((got & 0xFFFFFF) != covered[0])
+                        problem = "flat area";
+                } else {
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        unsigned low = 255, high = 0;
+                        for (COLORREF c : covered) {
+                            low = std::min(low, static_cast<unsigned>((c >> shift) & 0xFF));
+                            high = std::max(high, static_cast<unsigned>((c >> shift) & 0xFF));
+                        }
+                        const unsigned channel = (got >> shift) & 0xFF;
+                        if (channel < low || channel > high)
+                            problem = "not between the colours it covers";
+                    }
+                    if (problem.empty() && !matchesOne && blended)
+                        ++*blended;
+                }
+            }
+            if (problem.empty())
+                continue;
+            if (++mismatches <= 5)
+                report += "texel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + hex(got) + ": " +
+                          problem + "\n";
+        }
+    }
+    if (mismatches > 5)
+        report += "... " + std::to_string(mismatches) + " texels differ in all (0xAABBGGRR)\n";
+    return report;
 }
 
 std::string differencesFromTransparentBlack(const TexturePixels& texture)

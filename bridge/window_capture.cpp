@@ -1,0 +1,338 @@
+#include "window_capture.h"
+
+#include <GL/glext.h>
+
+#include <stdint.h>
+#include <stdlib.h>
+
+namespace {
+
+// How each pixel of a scaled row (or column) averages the source pixels it
+// overlaps, each by its share of the overlap in 256ths. The shares of one pixel sum
+// to exactly 256, so a flat area keeps its colour exactly.
+struct AreaFilter {
+    int* first = nullptr;        // per output pixel: its first source pixel
+    int* count = nullptr;        // per output pixel: how many source pixels it overlaps
+    uint32_t* weights = nullptr; // per output pixel: `taps` entries
+    int taps = 0;
+};
+
+struct EyeCapture {
+    HDC memoryDc = nullptr;
+    HGDIOBJ originalBitmap = nullptr; // the memory DC's own, selected back before a delete
+    // What the objects below were made for.
+    int windowWidth = 0, windowHeight = 0;
+    int imageWidth = 0, imageHeight = 0;
+    // The image as it goes to the texture: bottom-up rows of 4 x imageWidth bytes.
+    HBITMAP image = nullptr;
+    uint32_t* imageBits = nullptr;
+    // Only for a window larger than the texture: a band of window rows at full
+    // width, top-down, and the filter's working rows.
+    HBITMAP band = nullptr;
+    uint32_t* bandBits = nullptr;
+    int bandRows = 0;
+    AreaFilter columns, rows;
+    uint32_t* filteredRows = nullptr; // rows.taps rows of imageWidth, reused in turn
+    const uint32_t** tapRows = nullptr;
+};
+
+EyeCapture eyeCaptures[2];
+
+bool buildFilter(AreaFilter& filter, int sourceLength, int outputLength)
+{
+    filter.taps = (sourceLength + outputLength - 1) / outputLength + 1;
+    filter.first = static_cast<int*>(malloc(sizeof(int) * outputLength));
+    filter.count = static_cast<int*>(malloc(sizeof(int) * outputLength));
+    filter.weights = static_cast<uint32_t*>(calloc(static_cast<size_t>(outputLength) * filter.taps, sizeof(uint32_t)));
+    if (!filter.first || !filter.count || !filter.weights)
+        return false;
+    // Lengths in units of 1 / outputLength source pixels: output pixel x spans
+    // [x * sourceLength, (x + 1) * sourceLength), source pixel i [i * outputLength, ...).
+    for (int x = 0; x < outputLength; ++x) {
+        const long long start = static_cast<long long>(x) * sourceLength;
+        const long long end = start + sourceLength;
+        const int firstSource = static_cast<int>(start / outputLength);
+        const int lastSource = static_cast<int>((end - 1) / outputLength);
+        filter.first[x] = firstSource;
+        filter.count[x] = lastSource - firstSource + 1;
+        long long covered = 0;
+        uint32_t given = 0;
+        for (int i = firstSource; i <= lastSource; ++i) {
+            const long long from = i * static_cast<long long>(outputLength);
+            const long long to = from + outputLength;
+            covered += (end < to ? end : to) - (start > from ? start : from);
+            // Rounded running totals: the shares sum to 256 whatever the rounding.
+            const uint32_t total = static_cast<uint32_t>((covered * 256 + sourceLength / 2) / sourceLength);
+            filter.weights[static_cast<size_t>(x) * filter.taps + (i - firstSource)] = total - given;
+            given = total;
+        }
+    }
+    return true;
+}
+
+void releaseFilter(AreaFilter& filter)
+{
+    free(filter.first);
+    free(filter.count);
+    free(filter.weights);
+    filter = AreaFilter();
+}
+
+// Two channels at a time: each 16-bit lane holds one channel times its shares, at
+// most 255 x 256, so neither lane overflows into the other.
+inline void addShare(uint32_t pixel, uint32_t share, uint32_t& redBlue, uint32_t& alphaGreen)
+{
+    redBlue += (pixel & 0x00FF00FFu) * share;
+    alphaGreen += ((pixel >> 8) & 0x00FF00FFu) * share;
+}
+
+inline uint32_t rounded(uint32_t redBlue, uint32_t alphaGreen)
+{
+    return (((redBlue + 0x00800080u) >> 8) & 0x00FF00FFu) | ((alphaGreen + 0x00800080u) & 0xFF00FF00u);
+}
+
+void filterRow(const uint32_t* source, const AreaFilter& columns, int outputWidth, uint32_t* output)
+{
+    for (int x = 0; x < outputWidth; ++x) {
+        const uint32_t* from = source + columns.first[x];
+        const uint32_t* shares = columns.weights + static_cast<size_t>(x) * columns.taps;
+        uint32_t redBlue = 0, alphaGreen = 0;
+        for (int k = 0; k < columns.count[x]; ++k)
+            addShare(from[k], shares[k], redBlue, alphaGreen);
+        output[x] = rounded(redBlue, alphaGreen);
+    }
+}
+
+HBITMAP makeDibSection(HDC memoryDc, int w, int h, uint32_t*& bits)
+{
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = w;
+    header.biHeight = h; // positive: rows bottom-up; negative: top-down
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    void* memory = nullptr;
+    HBITMAP made =
+        CreateDIBSection(memoryDc, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &memory, nullptr, 0);
+    bits = static_cast<uint32_t*>(memory);
+    return made;
+}
+
+void select(EyeCapture& c, HBITMAP bitmap)
+{
+    HGDIOBJ previous = SelectObject(c.memoryDc, bitmap);
+    if (!c.originalBitmap)
+        c.originalBitmap = previous;
+}
+
+// What was made for one client size; the memory DC stays.
+void releaseSized(EyeCapture& c)
+{
+    // A bitmap cannot be deleted while it is selected.
+    if (c.memoryDc && c.originalBitmap)
+        SelectObject(c.memoryDc, c.originalBitmap);
+    if (c.image)
+        DeleteObject(c.image);
+    if (c.band)
+        DeleteObject(c.band);
+    releaseFilter(c.columns);
+    releaseFilter(c.rows);
+    free(c.filteredRows);
+    free(c.tapRows);
+    HDC memoryDc = c.memoryDc;
+    HGDIOBJ originalBitmap = c.originalBitmap;
+    c = EyeCapture();
+    c.memoryDc = memoryDc;
+    c.originalBitmap = originalBitmap;
+}
+
+void releaseAll(EyeCapture& c)
+{
+    releaseSized(c);
+    if (c.memoryDc)
+        DeleteDC(c.memoryDc);
+    c = EyeCapture();
+}
+
+bool makeSized(EyeCapture& c, int w, int h, int imageWidth, int imageHeight, int textureWidth, int textureHeight)
+{
+    c.windowWidth = w;
+    c.windowHeight = h;
+    c.imageWidth = imageWidth;
+    c.imageHeight = imageHeight;
+    c.image = makeDibSection(c.memoryDc, imageWidth, imageHeight, c.imageBits);
+    if (!c.image)
+        return false;
+    if (w == imageWidth && h == imageHeight)
+        return true;
+
+    // The band holds no more bytes than the texture, whatever the window's size.
+    const long long textureArea = static_cast<long long>(textureWidth) * textureHeight;
+    c.bandRows = static_cast<int>(textureArea / w < h ? textureArea / w : h);
+    if (c.bandRows < 1)
+        c.bandRows = 1;
+    c.band = makeDibSection(c.memoryDc, w, -c.bandRows, c.bandBits);
+    if (!c.band || !buildFilter(c.columns, w, imageWidth) || !buildFilter(c.rows, h, imageHeight))
+        return false;
+    c.filteredRows = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * c.rows.taps * imageWidth));
+    c.tapRows = static_cast<const uint32_t**>(malloc(sizeof(uint32_t*) * c.rows.taps));
+    return c.filteredRows && c.tapRows;
+}
+
+// The window's rows pass through the band top to bottom; each output row averages
+// the rows it overlaps, each already averaged along the row.
+bool copyScaled(EyeCapture& c, HDC windowDc)
+{
+    select(c, c.band);
+    const int taps = c.rows.taps;
+    int bandStart = 0, bandEnd = 0; // window rows now in the band
+    int nextRow = 0;                // the first window row not yet filtered along
+    for (int y = 0; y < c.imageHeight; ++y) {
+        const int first = c.rows.first[y];
+        const int count = c.rows.count[y];
+        for (int row = first > nextRow ? first : nextRow; row < first + count; ++row) {
+            if (row >= bandEnd) {
+                const int rows = c.windowHeight - row < c.bandRows ? c.windowHeight - row : c.bandRows;
+                if (!BitBlt(c.memoryDc, 0, 0, c.windowWidth, rows, windowDc, 0, row, SRCCOPY))
+                    return false;
+                // The bits are the DIB section's own memory: GDI must be done writing them.
+                GdiFlush();
+                bandStart = row;
+                bandEnd = row + rows;
+            }
+            // A ring of `taps` rows: one output row never spans more.
+            filterRow(c.bandBits + static_cast<size_t>(row - bandStart) * c.windowWidth, c.columns, c.imageWidth,
+                      c.filteredRows + static_cast<size_t>(row % taps) * c.imageWidth);
+        }
+        nextRow = first + count;
+        for (int k = 0; k < count; ++k)
+            c.tapRows[k] = c.filteredRows + static_cast<size_t>((first + k) % taps) * c.imageWidth;
+        // Bottom-up: the image's top row is its last in memory.
+        uint32_t* output = c.imageBits + static_cast<size_t>(c.imageHeight - 1 - y) * c.imageWidth;
+        const uint32_t* shares = c.rows.weights + static_cast<size_t>(y) * taps;
+        for (int x = 0; x < c.imageWidth; ++x) {
+            uint32_t redBlue = 0, alphaGreen = 0;
+            for (int k = 0; k < count; ++k)
+                addShare(c.tapRows[k][x], shares[k], redBlue, alphaGreen);
+            output[x] = rounded(redBlue, alphaGreen);
+        }
+    }
+    return true;
+}
+
+bool copyUnscaled(EyeCapture& c, HDC windowDc)
+{
+    select(c, c.image);
+    if (!BitBlt(c.memoryDc, 0, 0, c.imageWidth, c.imageHeight, windowDc, 0, 0, SRCCOPY))
+        return false;
+    GdiFlush();
+    return true;
+}
+
+// The side that fits the texture tightest spans it; the other keeps the aspect.
+CapturedImage imageSizeFor(int w, int h, int textureWidth, int textureHeight)
+{
+    if (w <= textureWidth && h <= textureHeight)
+        return {w, h};
+    if (static_cast<long long>(w) * textureHeight >= static_cast<long long>(h) * textureWidth)
+        return {textureWidth, static_cast<int>((static_cast<long long>(h) * textureWidth + w / 2) / w)};
+    return {static_cast<int>((static_cast<long long>(w) * textureHeight + h / 2) / h), textureHeight};
+}
+
+CapturedImage copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint texture, ovrRecti& viewport,
+                         ovrFovPort& fov)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    const int w = client.right - client.left;
+    const int h = client.bottom - client.top;
+    applyWindowShape(fov, w, h);
+    // A minimised window: nothing to show, as a failed capture.
+    if (w < 0 || h < 0 || (w == 0 && h == 0))
+        return {};
+
+    const int textureWidth = viewport.Size.w;
+    const int textureHeight = viewport.Size.h;
+    const CapturedImage image = imageSizeFor(w, h, textureWidth, textureHeight);
+    if (image.width == 0 || image.height == 0) {
+        // 0 x N or N x 0: an empty rectangle of its own, as the fov's zero pair says.
+        releaseSized(c);
+        viewport = {{0, textureHeight - image.height}, {image.width, image.height}};
+        return image;
+    }
+
+    if (!c.image || c.windowWidth != w || c.windowHeight != h || c.imageWidth != image.width ||
+        c.imageHeight != image.height) {
+        releaseSized(c);
+        if (!makeSized(c, w, h, image.width, image.height, textureWidth, textureHeight)) {
+            releaseAll(c);
+            return {};
+        }
+    }
+    const bool scaled = w != image.width || h != image.height;
+    if (!(scaled ? copyScaled(c, windowDc) : copyUnscaled(c, windowDc))) {
+        releaseAll(c);
+        return {};
+    }
+    viewport = {{0, textureHeight - image.height}, {image.width, image.height}};
+
+    // Bytes blue, green, red, fourth: as one little-endian word that is BGRA with
+    // 8_8_8_8_REV, which Mesa takes as a plain copy. Rows of 4 x width bytes keep
+    // the unpack alignment of 4.
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    c.imageBits);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return image;
+}
+
+} // namespace
+
+void applyWindowShape(ovrFovPort& fov, int w, int h)
+{
+    // An empty client area (a minimised window) would give 0/0: keep the tangents
+    // of 1.0 instead, so the runtime always receives a finite field of view.
+    if (w == 0 && h == 0)
+        return;
+    if (h < w) {
+        fov.UpTan = fov.DownTan = static_cast<float>(h) / static_cast<float>(w);
+    } else {
+        fov.LeftTan = fov.RightTan = static_cast<float>(w) / static_cast<float>(h);
+    }
+}
+
+ovrFovPort fovForWindow(HWND window)
+{
+    ovrFovPort fov = {1.0f, 1.0f, 1.0f, 1.0f};
+    // A handle that names no window fails the read and leaves the tangents of 1.0.
+    RECT client = {};
+    if (GetClientRect(window, &client))
+        applyWindowShape(fov, client.right - client.left, client.bottom - client.top);
+    return fov;
+}
+
+CapturedImage captureEyeWindow(int eye, HWND window, GLuint texture, ovrRecti& viewport, ovrFovPort& fov)
+{
+    // A handle that names no window is a failed capture: GetDC(0) would copy the
+    // whole screen into the headset.
+    if (eye < 0 || eye > 1 || !texture || !window || !IsWindow(window))
+        return {};
+    EyeCapture& c = eyeCaptures[eye];
+    HDC windowDc = GetDC(window);
+    if (!windowDc)
+        return {};
+    if (!c.memoryDc)
+        c.memoryDc = CreateCompatibleDC(windowDc);
+    CapturedImage image;
+    if (c.memoryDc)
+        image = copyWindow(c, window, windowDc, texture, viewport, fov);
+    ReleaseDC(window, windowDc);
+    return image;
+}
+
+void releaseEyeWindowCaptures()
+{
+    for (EyeCapture& c : eyeCaptures)
+        releaseAll(c);
+}
