@@ -71,12 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(CaptureGdiFailures, leaveThatEyeClearAndWholeTheFrameSubmittedNothingHeldAndTheNextFrameWhole)
 {
-    const long long index = lastSimFrame().frameIndex;
+    const unsigned framesBefore = simhmd_GetFrameCount();
+    // The context's own window DC and the like, held from vrInit on.
+    const long held = liveCaptureObjects(systemObjectCounts());
     failNextCalls(GetParam().call, 1); // the left eye's, which comes first
 
     const SimHmdFrame failed = frame();
 
-    EXPECT_EQ(failed.frameIndex, index + 1) << "the frame was not ended";
+    EXPECT_EQ(simhmd_GetFrameCount(), framesBefore + 1) << "the frame was not ended";
     const ovrLayerEyeFov& layer = failed.layers[0];
     const ovrRecti& viewport = layer.Viewport[ovrEye_Left];
     EXPECT_EQ(viewport.Pos.x, 0);
@@ -89,19 +91,18 @@ TEST_P(CaptureGdiFailures, leaveThatEyeClearAndWholeTheFrameSubmittedNothingHeld
     EXPECT_EQ(differencesFromWindow(committedPixels(layer.ColorTexture[ovrEye_Right]), *right,
                                     fourthByteGdiDelivers(right->handle())),
               "");
-    // Only the right eye's memory DC and DIB section are kept; every window DC is back.
+    // Only the right eye's memory DC and DIB section are kept: every window DC is back.
     const SystemObjectCounts afterFailure = systemObjectCounts();
-    EXPECT_EQ(afterFailure.windowDcsGot, afterFailure.windowDcsReleased);
-    EXPECT_EQ(liveCaptureObjects(afterFailure), 2);
+    EXPECT_EQ(liveCaptureObjects(afterFailure) - held, 2);
 
     const SimHmdFrame next = frame();
 
-    EXPECT_EQ(next.frameIndex, index + 2);
+    EXPECT_EQ(next.frameIndex, failed.frameIndex + 1);
     EXPECT_EQ(next.layers[0].Viewport[ovrEye_Left].Pos.y, textureHeight - 720);
     EXPECT_EQ(differencesFromWindow(committedPixels(next.layers[0].ColorTexture[ovrEye_Left]), *left,
                                     fourthByteGdiDelivers(left->handle())),
               "");
-    EXPECT_EQ(liveCaptureObjects(systemObjectCounts()), 4);
+    EXPECT_EQ(liveCaptureObjects(systemObjectCounts()) - held, 4);
 }
 
 } // namespace
