@@ -5,17 +5,9 @@
 #include <stdint.h>
 #include <stdlib.h>
 
-namespace {
+#include "area_filter.h"
 
-// How each pixel of a scaled row (or column) averages the source pixels it
-// overlaps, each by its share of the overlap in 256ths. The shares of one pixel sum
-// to exactly 256, so a flat area keeps its colour exactly.
-struct AreaFilter {
-    int* first = nullptr;        // per output pixel: its first source pixel
-    int* count = nullptr;        // per output pixel: how many source pixels it overlaps
-    uint32_t* weights = nullptr; // per output pixel: `taps` entries
-    int taps = 0;
-};
+namespace {
 
 struct EyeCapture {
     HDC memoryDc = nullptr;
@@ -37,71 +29,6 @@ struct EyeCapture {
 };
 
 EyeCapture eyeCaptures[2];
-
-bool buildFilter(AreaFilter& filter, int sourceLength, int outputLength)
-{
-    filter.taps = (sourceLength + outputLength - 1) / outputLength + 1;
-    filter.first = static_cast<int*>(malloc(sizeof(int) * outputLength));
-    filter.count = static_cast<int*>(malloc(sizeof(int) * outputLength));
-    filter.weights = static_cast<uint32_t*>(calloc(static_cast<size_t>(outputLength) * filter.taps, sizeof(uint32_t)));
-    if (!filter.first || !filter.count || !filter.weights)
-        return false;
-    // Lengths in units of 1 / outputLength source pixels: output pixel x spans
-    // [x * sourceLength, (x + 1) * sourceLength), source pixel i [i * outputLength, ...).
-    for (int x = 0; x < outputLength; ++x) {
-        const long long start = static_cast<long long>(x) * sourceLength;
-        const long long end = start + sourceLength;
-        const int firstSource = static_cast<int>(start / outputLength);
-        const int lastSource = static_cast<int>((end - 1) / outputLength);
-        filter.first[x] = firstSource;
-        filter.count[x] = lastSource - firstSource + 1;
-        long long covered = 0;
-        uint32_t given = 0;
-        for (int i = firstSource; i <= lastSource; ++i) {
-            const long long from = i * static_cast<long long>(outputLength);
-            const long long to = from + outputLength;
-            covered += (end < to ? end : to) - (start > from ? start : from);
-            // Rounded running totals: the shares sum to 256 whatever the rounding.
-            const uint32_t total = static_cast<uint32_t>((covered * 256 + sourceLength / 2) / sourceLength);
-            filter.weights[static_cast<size_t>(x) * filter.taps + (i - firstSource)] = total - given;
-            given = total;
-        }
-    }
-    return true;
-}
-
-void releaseFilter(AreaFilter& filter)
-{
-    free(filter.first);
-    free(filter.count);
-    free(filter.weights);
-    filter = AreaFilter();
-}
-
-// Two channels at a time: each 16-bit lane holds one channel times its shares, at
-// most 255 x 256, so neither lane overflows into the other.
-inline void addShare(uint32_t pixel, uint32_t share, uint32_t& redBlue, uint32_t& alphaGreen)
-{
-    redBlue += (pixel & 0x00FF00FFu) * share;
-    alphaGreen += ((pixel >> 8) & 0x00FF00FFu) * share;
-}
-
-inline uint32_t rounded(uint32_t redBlue, uint32_t alphaGreen)
-{
-    return (((redBlue + 0x00800080u) >> 8) & 0x00FF00FFu) | ((alphaGreen + 0x00800080u) & 0xFF00FF00u);
-}
-
-void filterRow(const uint32_t* source, const AreaFilter& columns, int outputWidth, uint32_t* output)
-{
-    for (int x = 0; x < outputWidth; ++x) {
-        const uint32_t* from = source + columns.first[x];
-        const uint32_t* shares = columns.weights + static_cast<size_t>(x) * columns.taps;
-        uint32_t redBlue = 0, alphaGreen = 0;
-        for (int k = 0; k < columns.count[x]; ++k)
-            addShare(from[k], shares[k], redBlue, alphaGreen);
-        output[x] = rounded(redBlue, alphaGreen);
-    }
-}
 
 HBITMAP makeDibSection(HDC memoryDc, int w, int h, uint32_t*& bits)
 {
@@ -209,14 +136,7 @@ bool copyScaled(EyeCapture& c, HDC windowDc)
         for (int k = 0; k < count; ++k)
             c.tapRows[k] = c.filteredRows + static_cast<size_t>((first + k) % taps) * c.imageWidth;
         // Bottom-up: the image's top row is its last in memory.
-        uint32_t* output = c.imageBits + static_cast<size_t>(c.imageHeight - 1 - y) * c.imageWidth;
-        const uint32_t* shares = c.rows.weights + static_cast<size_t>(y) * taps;
-        for (int x = 0; x < c.imageWidth; ++x) {
-            uint32_t redBlue = 0, alphaGreen = 0;
-            for (int k = 0; k < count; ++k)
-                addShare(c.tapRows[k][x], shares[k], redBlue, alphaGreen);
-            output[x] = rounded(redBlue, alphaGreen);
-        }
+        blendRows(c.tapRows, c.rows, y, c.imageWidth, c.imageBits + static_cast<size_t>(c.imageHeight - 1 - y) * c.imageWidth);
     }
     return true;
 }
