@@ -1,5 +1,6 @@
 #include "area_filter.h"
 
+#include <emmintrin.h>
 #include <stdlib.h>
 
 namespace {
@@ -71,13 +72,31 @@ void filterRow(const uint32_t* source, const AreaFilter& columns, int outputWidt
     }
 }
 
-void blendRows(const uint32_t* const* filteredRows, const AreaFilter& rows, int y, int width, uint32_t* output)
+// Four pixels at a time, a channel in each 16-bit lane, with the same rounding as
+// addShare and rounded: the shares of one output row are the same across it.
+void blendRows(const uint32_t* const* sourceRows, const AreaFilter& rows, int y, int width, uint32_t* output)
 {
     const uint32_t* shares = rows.weights + static_cast<size_t>(y) * rows.taps;
-    for (int x = 0; x < width; ++x) {
+    const int count = rows.count[y];
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i low = zero, high = zero;
+        for (int k = 0; k < count; ++k) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sourceRows[k] + x));
+            const __m128i share = _mm_set1_epi16(static_cast<short>(shares[k]));
+            low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), share));
+            high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), share));
+        }
+        low = _mm_srli_epi16(_mm_add_epi16(low, half), 8);
+        high = _mm_srli_epi16(_mm_add_epi16(high, half), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(output + x), _mm_packus_epi16(low, high));
+    }
+    for (; x < width; ++x) {
         uint32_t redBlue = 0, alphaGreen = 0;
-        for (int k = 0; k < rows.count[y]; ++k)
-            addShare(filteredRows[k][x], shares[k], redBlue, alphaGreen);
+        for (int k = 0; k < count; ++k)
+            addShare(sourceRows[k][x], shares[k], redBlue, alphaGreen);
         output[x] = rounded(redBlue, alphaGreen);
     }
 }

@@ -1,7 +1,7 @@
 // Scaling an image down by area: each output pixel is the average of the source
 // pixels it overlaps, each weighted by its share of the overlap, per channel of a
-// 32-bit pixel. Separable: rows are filtered along first (filterRow), then the
-// filtered rows of one output row are blended (blendRows).
+// 32-bit pixel. Separable: the source rows of one output row are blended first
+// (blendRows), then that row is filtered along (filterRow).
 #pragma once
 
 #include <stdint.h>
@@ -21,9 +21,9 @@ struct AreaFilter {
 bool buildFilter(AreaFilter& filter, int sourceLength, int outputLength);
 void releaseFilter(AreaFilter& filter);
 
-// One source row of `columns`' source length into outputWidth pixels.
-void filterRow(const uint32_t* source, const AreaFilter& columns, int outputWidth, uint32_t* output);
+// Output row y of `rows` from the source rows it overlaps, each `width` pixels:
+// sourceRows[k] is source row rows.first[y] + k.
+void blendRows(const uint32_t* const* sourceRows, const AreaFilter& rows, int y, int width, uint32_t* output);
 
-// Output row y from the filtered rows it overlaps: rows[k] is filtered row
-// rows.first[y] + k.
-void blendRows(const uint32_t* const* filteredRows, const AreaFilter& rows, int y, int width, uint32_t* output);
+// One row of `columns`' source length into outputWidth pixels.
+void filterRow(const uint32_t* source, const AreaFilter& columns, int outputWidth, uint32_t* output);

@@ -19,12 +19,12 @@ struct EyeCapture {
     HBITMAP image = nullptr;
     uint32_t* imageBits = nullptr;
     // Only for a window larger than the texture: a band of window rows at full
-    // width, top-down, and the filter's working rows.
+    // width, top-down, and the filter's working row.
     HBITMAP band = nullptr;
     uint32_t* bandBits = nullptr;
     int bandRows = 0;
     AreaFilter columns, rows;
-    uint32_t* filteredRows = nullptr; // rows.taps rows of imageWidth, reused in turn
+    uint32_t* blendedRow = nullptr; // windowWidth pixels
     const uint32_t** tapRows = nullptr;
 };
 
@@ -65,7 +65,7 @@ void releaseSized(EyeCapture& c)
         DeleteObject(c.band);
     releaseFilter(c.columns);
     releaseFilter(c.rows);
-    free(c.filteredRows);
+    free(c.blendedRow);
     free(c.tapRows);
     HDC memoryDc = c.memoryDc;
     HGDIOBJ originalBitmap = c.originalBitmap;
@@ -96,47 +96,42 @@ bool makeSized(EyeCapture& c, int w, int h, int imageWidth, int imageHeight, int
 
     // The band holds no more bytes than the texture, whatever the window's size.
     const long long textureArea = static_cast<long long>(textureWidth) * textureHeight;
-    c.bandRows = static_cast<int>(textureArea / w < h ? textureArea / w : h);
-    if (c.bandRows < 1)
-        c.bandRows = 1;
-    c.band = makeDibSection(c.memoryDc, w, -c.bandRows, c.bandBits);
-    if (!c.band || !buildFilter(c.columns, w, imageWidth) || !buildFilter(c.rows, h, imageHeight))
+    if (!buildFilter(c.columns, w, imageWidth) || !buildFilter(c.rows, h, imageHeight))
         return false;
-    c.filteredRows = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * c.rows.taps * imageWidth));
+    // At least the rows of one output row.
+    c.bandRows = static_cast<int>(textureArea / w < h ? textureArea / w : h);
+    if (c.bandRows < c.rows.taps)
+        c.bandRows = c.rows.taps < h ? c.rows.taps : h;
+    c.band = makeDibSection(c.memoryDc, w, -c.bandRows, c.bandBits);
+    c.blendedRow = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * w));
     c.tapRows = static_cast<const uint32_t**>(malloc(sizeof(uint32_t*) * c.rows.taps));
-    return c.filteredRows && c.tapRows;
+    return c.band && c.blendedRow && c.tapRows;
 }
 
-// The window's rows pass through the band top to bottom; each output row averages
-// the rows it overlaps, each already averaged along the row.
+// The window's rows pass through the band top to bottom; each output row blends
+// the rows it overlaps, then is filtered along.
 bool copyScaled(EyeCapture& c, HDC windowDc)
 {
     select(c, c.band);
-    const int taps = c.rows.taps;
     int bandStart = 0, bandEnd = 0; // window rows now in the band
-    int nextRow = 0;                // the first window row not yet filtered along
     for (int y = 0; y < c.imageHeight; ++y) {
         const int first = c.rows.first[y];
         const int count = c.rows.count[y];
-        for (int row = first > nextRow ? first : nextRow; row < first + count; ++row) {
-            if (row >= bandEnd) {
-                const int rows = c.windowHeight - row < c.bandRows ? c.windowHeight - row : c.bandRows;
-                if (!BitBlt(c.memoryDc, 0, 0, c.windowWidth, rows, windowDc, 0, row, SRCCOPY))
-                    return false;
-                // The bits are the DIB section's own memory: GDI must be done writing them.
-                GdiFlush();
-                bandStart = row;
-                bandEnd = row + rows;
-            }
-            // A ring of `taps` rows: one output row never spans more.
-            filterRow(c.bandBits + static_cast<size_t>(row - bandStart) * c.windowWidth, c.columns, c.imageWidth,
-                      c.filteredRows + static_cast<size_t>(row % taps) * c.imageWidth);
+        if (first + count > bandEnd) {
+            const int rows = c.windowHeight - first < c.bandRows ? c.windowHeight - first : c.bandRows;
+            if (!BitBlt(c.memoryDc, 0, 0, c.windowWidth, rows, windowDc, 0, first, SRCCOPY))
+                return false;
+            // The bits are the DIB section's own memory: GDI must be done writing them.
+            GdiFlush();
+            bandStart = first;
+            bandEnd = first + rows;
         }
-        nextRow = first + count;
         for (int k = 0; k < count; ++k)
-            c.tapRows[k] = c.filteredRows + static_cast<size_t>((first + k) % taps) * c.imageWidth;
+            c.tapRows[k] = c.bandBits + static_cast<size_t>(first + k - bandStart) * c.windowWidth;
+        blendRows(c.tapRows, c.rows, y, c.windowWidth, c.blendedRow);
         // Bottom-up: the image's top row is its last in memory.
-        blendRows(c.tapRows, c.rows, y, c.imageWidth, c.imageBits + static_cast<size_t>(c.imageHeight - 1 - y) * c.imageWidth);
+        filterRow(c.blendedRow, c.columns, c.imageWidth,
+                  c.imageBits + static_cast<size_t>(c.imageHeight - 1 - y) * c.imageWidth);
     }
     return true;
 }

@@ -87,6 +87,7 @@ GLuint EyeColorTarget::bind(const EyeDepthBuffer& depth)
     currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth.texture, 0);
     glViewport(0, 0, width, height);
+    boundTexture = texture;
     return texture;
 }
 
@@ -95,27 +96,51 @@ void EyeColorTarget::bindAndClear(const EyeDepthBuffer& depth)
     bind(depth);
     // Nothing sets the clear values, so GL's initial (0, 0, 0, 0) and 1.0 apply.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (CoveredArea* area = coveredAreaOf(boundTexture))
+        area->width = area->height = 0;
+}
+
+EyeColorTarget::CoveredArea* EyeColorTarget::coveredAreaOf(GLuint texture)
+{
+    if (!texture)
+        return nullptr;
+    for (CoveredArea& area : coveredAreas)
+        if (area.texture == texture)
+            return &area;
+    // A texture not seen before may hold anything: all of it counts as covered.
+    for (CoveredArea& area : coveredAreas)
+        if (!area.texture) {
+            area = {texture, width, height};
+            return &area;
+        }
+    return nullptr;
 }
 
 void EyeColorTarget::clearAround(int w, int h)
 {
-    if (w <= 0 || h <= 0) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        return;
+    if (w <= 0 || h <= 0)
+        w = h = 0;
+    CoveredArea* area = coveredAreaOf(boundTexture);
+    const int coveredWidth = area ? area->width : width;
+    const int coveredHeight = area ? area->height : height;
+    const bool right = coveredWidth > w, above = coveredHeight > h;
+    if (right || above) {
+        // Nothing sets the clear colour, so GL's initial (0, 0, 0, 0) applies.
+        glEnable(GL_SCISSOR_TEST);
+        if (right) {
+            glScissor(w, 0, coveredWidth - w, coveredHeight);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        if (above && w > 0) {
+            glScissor(0, h, w < coveredWidth ? w : coveredWidth, coveredHeight - h);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
     }
-    if (w >= width && h >= height)
-        return;
-    // The strip to the right at full height, then the one above the image.
-    glEnable(GL_SCISSOR_TEST);
-    if (w < width) {
-        glScissor(w, 0, width - w, height);
-        glClear(GL_COLOR_BUFFER_BIT);
+    if (area) {
+        area->width = w;
+        area->height = h;
     }
-    if (h < height) {
-        glScissor(0, h, w < width ? w : width, height - h);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glDisable(GL_SCISSOR_TEST);
 }
 
 void EyeColorTarget::unbind()

@@ -38,8 +38,9 @@ public:
     // Makes the chain's current texture and the depth texture the render surface,
     // with the viewport over the whole target; returns the texture's name.
     GLuint bind(const EyeDepthBuffer& depth);
-    // Clears the colour outside the lower-left w x h, where an image has just been
-    // put: the upload never waits for a clear of what it overwrites.
+    // Makes the colour outside the lower-left w x h, where an image has just been
+    // put, transparent black: the upload never waits for a clear of what it
+    // overwrites, and only what an earlier, larger image left there is cleared.
     void clearAround(int w, int h);
     void bindAndClear(const EyeDepthBuffer& depth);
     void unbind();
@@ -50,4 +51,16 @@ public:
     GLuint framebuffer = 0;
     int width = 0;
     int height = 0;
+
+private:
+    // Per texture of the chain, the lower-left part that may hold something other
+    // than transparent black. Nothing but this target writes the chain's textures.
+    struct CoveredArea {
+        GLuint texture;
+        int width, height;
+    };
+    CoveredArea* coveredAreaOf(GLuint texture);
+
+    CoveredArea coveredAreas[8] = {};
+    GLuint boundTexture = 0;
 };
