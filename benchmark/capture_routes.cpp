@@ -3,20 +3,21 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
-#include "Clock.h"
+#include "area_filter.h"
 
 namespace bench {
 
 namespace {
 
-constexpr GLenum bgra = 0x80E1;                 // GL_BGRA
-constexpr GLenum srgb8Alpha8 = 0x8C43;          // GL_SRGB8_ALPHA8, as the headset's chains
-constexpr GLenum framebufferTarget = 0x8D40;    // GL_FRAMEBUFFER
-constexpr GLenum framebufferBinding = 0x8CA6;   // GL_FRAMEBUFFER_BINDING
-constexpr GLenum colorAttachment0 = 0x8CE0;     // GL_COLOR_ATTACHMENT0
-constexpr GLenum framebufferComplete = 0x8CD5;  // GL_FRAMEBUFFER_COMPLETE
+constexpr GLenum bgra = 0x80E1;                // GL_BGRA
+constexpr GLenum srgb8Alpha8 = 0x8C43;         // GL_SRGB8_ALPHA8, as the headset's chains
+constexpr GLenum framebufferTarget = 0x8D40;   // GL_FRAMEBUFFER
+constexpr GLenum framebufferBinding = 0x8CA6;  // GL_FRAMEBUFFER_BINDING
+constexpr GLenum colorAttachment0 = 0x8CE0;    // GL_COLOR_ATTACHMENT0
+constexpr GLenum framebufferComplete = 0x8CD5; // GL_FRAMEBUFFER_COMPLETE
 
 // The framebuffer entries, beyond OpenGL 1.1, from the current context.
 struct FramebufferEntries {
@@ -51,7 +52,7 @@ BITMAPINFOHEADER bottomUp32(int w, int h)
     return header;
 }
 
-// Restores the bindings and values of the library's context that a route touches.
+// Restores the bindings and values of the library's context that the route touches.
 struct SavedGlState {
     GLint framebuffer = 0, texture = 0, viewport[4] = {};
     GLfloat clearColour[4] = {};
@@ -71,9 +72,37 @@ struct SavedGlState {
     }
 };
 
+// The design's read-back: window -> fresh compatible bitmap -> fresh global buffer,
+// bottom-up rows. Calls `use` with the locked buffer, then releases everything.
+template <typename Use>
+void readWindowBack(HWND window, int w, int h, Use&& use)
+{
+    HDC windowDc = GetDC(window);
+    HDC memoryDc = CreateCompatibleDC(windowDc);
+    HBITMAP bitmap = CreateCompatibleBitmap(windowDc, w, h);
+    HGDIOBJ previous = SelectObject(memoryDc, bitmap);
+    HGLOBAL buffer = nullptr;
+    if (BitBlt(memoryDc, 0, 0, w, h, windowDc, 0, 0, SRCCOPY)) {
+        BITMAPINFOHEADER header = bottomUp32(w, h);
+        buffer = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(w) * h * 4);
+        void* pixels = buffer ? GlobalLock(buffer) : nullptr;
+        if (pixels) {
+            GetDIBits(memoryDc, bitmap, 0, h, pixels, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+            use(static_cast<const std::uint32_t*>(pixels));
+            GlobalUnlock(buffer);
+        }
+    }
+    if (buffer)
+        GlobalFree(buffer);
+    SelectObject(memoryDc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memoryDc);
+    ReleaseDC(window, windowDc);
+}
+
 } // namespace
 
-CaptureRoutes::CaptureRoutes(int textureWidth, int textureHeight) : width_(textureWidth), height_(textureHeight)
+DesignRoute::DesignRoute(int textureWidth, int textureHeight) : width_(textureWidth), height_(textureHeight)
 {
     if (!wglGetCurrentContext() || !gl.load()) {
         problem_ = "no current GL context with framebuffer objects";
@@ -90,148 +119,119 @@ CaptureRoutes::CaptureRoutes(int textureWidth, int textureHeight) : width_(textu
         problem_ = "the benchmark's framebuffer is not complete";
 }
 
-CaptureRoutes::~CaptureRoutes()
+DesignRoute::~DesignRoute()
 {
-    releaseDibSection();
     if (framebuffer_)
         gl.deleteFramebuffers(1, &framebuffer_);
     if (texture_)
         glDeleteTextures(1, &texture_);
 }
 
-void CaptureRoutes::keepDibSectionFor(HDC windowDc, int w, int h)
+void DesignRoute::drawIntoTexture(int w, int h, const void* pixels)
 {
-    if (dib_ && dibWidth_ == w && dibHeight_ == h)
-        return;
-    releaseDibSection();
-    BITMAPINFOHEADER header = bottomUp32(w, h);
-    dibDc_ = CreateCompatibleDC(windowDc);
-    dib_ = CreateDIBSection(dibDc_, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &dibBits_, nullptr, 0);
-    dibPrevious_ = SelectObject(dibDc_, dib_);
-    dibWidth_ = w;
-    dibHeight_ = h;
+    // GL's initial raster position: the first row in memory lands on texel row 0.
+    glDrawPixels(w, h, bgra, GL_UNSIGNED_BYTE, pixels);
 }
 
-void CaptureRoutes::releaseDibSection()
+void DesignRoute::capture(HWND window)
 {
-    if (dibDc_) {
-        SelectObject(dibDc_, dibPrevious_);
-        DeleteDC(dibDc_);
-    }
-    if (dib_)
-        DeleteObject(dib_);
-    dibDc_ = nullptr;
-    dib_ = nullptr;
-    dibBits_ = nullptr;
-}
-
-RouteTimes CaptureRoutes::capture(HWND window, const Route& route)
-{
-    RouteTimes times;
     if (!problem_.empty())
-        return times;
+        return;
     SavedGlState saved;
     gl.bindFramebuffer(framebufferTarget, framebuffer_);
     glViewport(0, 0, width_, height_);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    glFinish();
-
     RECT client = {};
     GetClientRect(window, &client);
-    const int w = client.right, h = client.bottom;
-    if (route.copy == WindowCopy::KeptDibSection) {
-        // Made once for the window's size; not part of a frame's cost.
-        HDC windowDc = GetDC(window);
-        keepDibSectionFor(windowDc, w, h);
-        ReleaseDC(window, windowDc);
-    }
-
-    const LARGE_INTEGER start = demo::now();
-    HDC windowDc = GetDC(window);
-    HDC memoryDc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-    HGLOBAL buffer = nullptr;
-    const void* pixels = nullptr;
-    if (route.copy == WindowCopy::KeptDibSection) {
-        BitBlt(dibDc_, 0, 0, w, h, windowDc, 0, 0, SRCCOPY);
-        GdiFlush(); // the bits are the DIB section's own memory: wait for GDI to finish writing them
-        pixels = dibBits_;
-    } else {
-        memoryDc = CreateCompatibleDC(windowDc);
-        bitmap = CreateCompatibleBitmap(windowDc, w, h);
-        previous = SelectObject(memoryDc, bitmap);
-        BitBlt(memoryDc, 0, 0, w, h, windowDc, 0, 0, SRCCOPY);
-        GdiFlush();
-    }
-    const LARGE_INTEGER copied = demo::now();
-    if (route.copy == WindowCopy::FreshBitmapAndGetDIBits) {
-        BITMAPINFOHEADER header = bottomUp32(w, h);
-        buffer = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(w) * h * 4);
-        void* locked = buffer ? GlobalLock(buffer) : nullptr;
-        if (locked)
-            GetDIBits(memoryDc, bitmap, 0, h, locked, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
-        pixels = locked;
-    }
-    const LARGE_INTEGER readBack = demo::now();
-    if (pixels) {
-        if (route.upload == TextureUpload::DrawPixels) {
-            glDrawPixels(w, h, bgra, GL_UNSIGNED_BYTE, pixels);
-        } else {
-            glBindTexture(GL_TEXTURE_2D, texture_);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, std::min(w, width_), std::min(h, height_), bgra,
-                            GL_UNSIGNED_BYTE, pixels);
-        }
-    }
+    readWindowBack(window, client.right, client.bottom,
+                   [&](const std::uint32_t* pixels) { drawIntoTexture(client.right, client.bottom, pixels); });
     glFinish();
-    const LARGE_INTEGER uploaded = demo::now();
-    if (buffer) {
-        GlobalUnlock(buffer);
-        GlobalFree(buffer);
-    }
-    if (memoryDc) {
-        SelectObject(memoryDc, previous);
-        DeleteObject(bitmap);
-        DeleteDC(memoryDc);
-    }
-    ReleaseDC(window, windowDc);
-    const LARGE_INTEGER end = demo::now();
-
-    times.copyMs = demo::millisecondsBetween(start, copied);
-    times.readBackMs = demo::millisecondsBetween(copied, readBack);
-    times.uploadMs = demo::millisecondsBetween(readBack, uploaded);
-    times.totalMs = demo::millisecondsBetween(start, end);
-    return times;
 }
 
-std::vector<std::uint32_t> CaptureRoutes::texels()
+std::vector<std::uint32_t> DesignRoute::expectedTexels(HWND window)
 {
     std::vector<std::uint32_t> texels(static_cast<size_t>(width_) * height_);
     if (!problem_.empty())
         return texels;
     SavedGlState saved;
+    gl.bindFramebuffer(framebufferTarget, framebuffer_);
+    glViewport(0, 0, width_, height_);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    RECT client = {};
+    GetClientRect(window, &client);
+    const int w = client.right, h = client.bottom;
+    // As the library fits a larger window: the tighter side spans the texture.
+    int iw = w, ih = h;
+    if (w > width_ || h > height_) {
+        if (static_cast<long long>(w) * height_ >= static_cast<long long>(h) * width_) {
+            iw = width_;
+            ih = static_cast<int>((static_cast<long long>(h) * width_ + w / 2) / w);
+        } else {
+            iw = static_cast<int>((static_cast<long long>(w) * height_ + h / 2) / h);
+            ih = height_;
+        }
+    }
+    readWindowBack(window, w, h, [&](const std::uint32_t* pixels) {
+        if (iw == w && ih == h) {
+            drawIntoTexture(w, h, pixels);
+            return;
+        }
+        AreaFilter columns, rows;
+        std::vector<std::uint32_t> blended(w), image(static_cast<size_t>(iw) * ih);
+        if (buildFilter(columns, w, iw) && buildFilter(rows, h, ih)) {
+            std::vector<const std::uint32_t*> taps(rows.taps);
+            for (int y = 0; y < ih; ++y) {
+                // Window row r (from the top) is row h - 1 - r of the bottom-up buffer.
+                for (int k = 0; k < rows.count[y]; ++k)
+                    taps[k] = pixels + static_cast<size_t>(h - 1 - (rows.first[y] + k)) * w;
+                blendRows(taps.data(), rows, y, w, blended.data());
+                filterRow(blended.data(), columns, iw, &image[static_cast<size_t>(ih - 1 - y) * iw]);
+            }
+            drawIntoTexture(iw, ih, image.data());
+        }
+        releaseFilter(columns);
+        releaseFilter(rows);
+    });
     glBindTexture(GL_TEXTURE_2D, texture_);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     return texels;
 }
 
-double memcpyMedianMs(std::size_t bytes, int repetitions)
+MemoryFloor::MemoryFloor(std::size_t eyeBytes) : eyeBytes_(eyeBytes)
 {
-    std::vector<unsigned char> from(bytes, 0x5a), to(bytes, 0);
-    std::vector<double> times;
-    for (int i = 0; i < repetitions; ++i) {
-        from[i % bytes] = static_cast<unsigned char>(i); // no copy of the same bytes twice
-        const LARGE_INTEGER start = demo::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        const LARGE_INTEGER end = demo::now();
-        times.push_back(demo::millisecondsBetween(start, end));
+    // 128 MB and more in all, against a last-level cache of a few tens at most.
+    const std::size_t count = std::max<std::size_t>(4, (128u << 20) / eyeBytes + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* buffer = static_cast<unsigned char*>(std::malloc(eyeBytes));
+        if (!buffer)
+            break;
+        std::memset(buffer, static_cast<int>(i), eyeBytes);
+        buffers_.push_back(buffer);
     }
-    // Reading the result keeps the copies from being optimised away.
-    volatile unsigned char sink = to[bytes / 2];
-    (void)sink;
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+}
+
+MemoryFloor::~MemoryFloor()
+{
+    for (unsigned char* buffer : buffers_)
+        std::free(buffer);
+}
+
+bool MemoryFloor::frame()
+{
+    if (buffers_.size() < 4)
+        return false;
+    for (int eye = 0; eye < 2; ++eye) {
+        unsigned char* from = buffers_[next_ % buffers_.size()];
+        unsigned char* to = buffers_[(next_ + 1) % buffers_.size()];
+        next_ += 2;
+        std::memcpy(to, from, eyeBytes_);
+        // Touched by the program afterwards, so the copy cannot be left out.
+        from[eyeBytes_ / 2] = static_cast<unsigned char>(to[eyeBytes_ / 3] + 1);
+    }
+    return true;
 }
 
 } // namespace bench

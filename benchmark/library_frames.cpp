@@ -4,11 +4,11 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
-#include <cmath>
 #include <map>
 
 #include "Clock.h"
+#include "cpu_clock.h"
+#include "frame_statistics.h"
 #include "simhmd_control.h"
 
 namespace bench {
@@ -25,52 +25,63 @@ int nativeIndex(const std::string& native) { return native == "getEyeTransforms"
 
 } // namespace
 
-double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
-
-double percentile(std::vector<double> values, double fraction)
+void runLibraryFrame(jnihost::JavaHost& host, ChangingViews& views, int view)
 {
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t rank = static_cast<size_t>(std::ceil(fraction * values.size()));
-    return values[std::min(values.size() - 1, rank == 0 ? 0 : rank - 1)];
+    host.getEyeTransforms();
+    views.draw(view);
+    host.submitFrame();
+    glFinish();
 }
 
-LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, int frames)
+std::vector<unsigned> committedTexels(ovrTextureSwapChain chain)
+{
+    SimHmdSwapChainInfo info = {};
+    if (!simhmd_GetSwapChainInfo(chain, &info))
+        return {};
+    std::vector<unsigned> texels(static_cast<size_t>(info.desc.Width) * info.desc.Height);
+    if (!simhmd_ReadSwapChainPixels(chain, -1, reinterpret_cast<unsigned char*>(texels.data()),
+                                    static_cast<unsigned>(texels.size() * 4), nullptr, nullptr))
+        return {};
+    return texels;
+}
+
+LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, ChangingViews& views, int frames, int firstView)
 {
     LibraryFrames result;
     result.frames = frames;
-    const auto frame = [&host] {
-        setCountedNative(Native::GetEyeTransforms);
-        host.getEyeTransforms();
-        setCountedNative(Native::SubmitFrame);
-        host.submitFrame();
-        setCountedNative(Native::None);
-    };
     for (int i = 0; i < 5; ++i)
-        frame();
+        runLibraryFrame(host, views, firstView - 5 + i);
     host.clearRecords();
     resetImportCounters();
 
-    // As a host runs them: nothing between one frame and the next.
-    std::vector<double> get, submit, whole, bitBlt, getDiBits, drawPixels;
+    std::vector<double> bitBlt, upload;
     for (int i = 0; i < frames; ++i) {
         const StageTimes before = stageTimes();
         const LARGE_INTEGER t0 = demo::now();
+        const double c0 = processCpuMs();
         setCountedNative(Native::GetEyeTransforms);
         host.getEyeTransforms();
+        setCountedNative(Native::None);
+        const double c1 = processCpuMs();
         const LARGE_INTEGER t1 = demo::now();
+
+        views.draw(firstView + i); // the host's own drawing: not the library's cost
+
+        const LARGE_INTEGER t2 = demo::now();
+        const double c2 = processCpuMs();
         setCountedNative(Native::SubmitFrame);
         host.submitFrame();
-        const LARGE_INTEGER t2 = demo::now();
         setCountedNative(Native::None);
+        glFinish();
+        const double c3 = processCpuMs();
+        const LARGE_INTEGER t3 = demo::now();
         const StageTimes after = stageTimes();
-        get.push_back(demo::millisecondsBetween(t0, t1));
-        submit.push_back(demo::millisecondsBetween(t1, t2));
-        whole.push_back(demo::millisecondsBetween(t0, t2));
+
+        result.costs.wallMs.push_back(demo::millisecondsBetween(t0, t1) + demo::millisecondsBetween(t2, t3));
+        result.costs.cpuMs.push_back((c1 - c0) + (c3 - c2));
         bitBlt.push_back(after.bitBltMs - before.bitBltMs);
-        getDiBits.push_back(after.getDiBitsMs - before.getDiBitsMs);
-        drawPixels.push_back(after.drawPixelsMs - before.drawPixelsMs);
+        upload.push_back(after.uploadMs - before.uploadMs);
+
         std::map<std::string, int> byFunction[2];
         for (const jnihost::JniCall& call : host.jniCalls()) {
             const int n = nativeIndex(call.native);
@@ -87,6 +98,9 @@ LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, int frames)
                                                  " " + std::to_string(entry.second);
         }
         host.clearRecords();
+        // The runtime's own logs would grow with every frame.
+        simhmd_ClearCalls();
+        simhmd_ClearFrames();
     }
     for (int n = 0; n < 2; ++n) {
         result.allocationTotals[n] = allocationsOf(n == 0 ? Native::GetEyeTransforms : Native::SubmitFrame);
@@ -94,38 +108,19 @@ LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, int frames)
         result.jniCalls[n] /= frames;
         result.jniLookups[n] /= frames;
     }
-    result.getEyeTransformsMs = median(get);
-    result.submitFrameMs = median(submit);
-    result.frameMs = median(whole);
-    result.frameP99Ms = percentile(whole, 0.99);
-    result.bitBltMs = median(bitBlt);
-    result.getDiBitsMs = median(getDiBits);
-    result.drawPixelsMs = median(drawPixels);
+    result.bitBltMs = frame_statistics::median(bitBlt);
+    result.uploadMs = frame_statistics::median(upload);
 
-    // The same frames with the GL queue drained after each: what llvmpipe still
-    // had to do when submitFrame returned.
-    std::vector<double> queued;
-    for (int i = 0; i < std::max(10, frames / 4); ++i) {
-        frame();
-        const LARGE_INTEGER t0 = demo::now();
-        glFinish();
-        queued.push_back(demo::millisecondsBetween(t0, demo::now()));
-    }
-    result.queuedGlMs = median(queued);
-    host.clearRecords();
-
+    runLibraryFrame(host, views, firstView + frames);
     SimHmdFrame last = {};
     if (simhmd_GetFrameCount() > 0)
         simhmd_GetFrame(simhmd_GetFrameCount() - 1, &last);
-    result.leftChain = last.layers[0].ColorTexture[ovrEye_Left];
+    for (int eye = 0; eye < 2; ++eye)
+        result.chains[eye] = last.layers[0].ColorTexture[eye];
     SimHmdSwapChainInfo info = {};
-    if (simhmd_GetSwapChainInfo(result.leftChain, &info)) {
+    if (simhmd_GetSwapChainInfo(result.chains[0], &info)) {
         result.textureWidth = info.desc.Width;
         result.textureHeight = info.desc.Height;
-        result.leftTexels.resize(static_cast<size_t>(info.desc.Width) * info.desc.Height);
-        if (!simhmd_ReadSwapChainPixels(result.leftChain, -1, reinterpret_cast<unsigned char*>(result.leftTexels.data()),
-                                        static_cast<unsigned>(result.leftTexels.size() * 4), nullptr, nullptr))
-            result.leftTexels.clear();
     }
     return result;
 }

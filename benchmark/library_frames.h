@@ -1,41 +1,47 @@
-// The library's own frame, measured in place: getEyeTransforms + submitFrame as
-// the host calls them, with the capture's stages timed inside ZarnikVR.dll (its
-// imports of BitBlt, GetDIBits and glDrawPixels), its heap allocations counted,
-// and its JNI calls read from the JNI host's records.
+// The library's own frame, measured as a host runs it: getEyeTransforms, the host
+// drawing both eye windows (not timed), submitFrame and a glFinish for the GL work
+// it queued. Beside wall time the process's CPU time, the capture's stages timed
+// inside ZarnikVR.dll (its imports of BitBlt and glTexSubImage2D), its heap
+// allocations counted, and its JNI calls read from the JNI host's records.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "import_counters.h"
 #include "JavaHost.h"
+#include "changing_views.h"
 #include "hmd_runtime.h"
+#include "import_counters.h"
 
 namespace bench {
 
+// Per frame, milliseconds, both eyes.
+struct FrameCosts {
+    std::vector<double> wallMs, cpuMs;
+};
+
 struct LibraryFrames {
-    // Medians per frame (both eyes), milliseconds.
-    double getEyeTransformsMs = 0.0, submitFrameMs = 0.0, frameMs = 0.0, frameP99Ms = 0.0;
-    double bitBltMs = 0.0, getDiBitsMs = 0.0, drawPixelsMs = 0.0;
-    // GL work still queued when submitFrame returns (a glFinish after it).
-    double queuedGlMs = 0.0;
+    FrameCosts costs;
+    double bitBltMs = 0.0, uploadMs = 0.0; // medians per frame
     // Per frame, over the measured frames.
     double jniCalls[2] = {}, jniLookups[2] = {}; // getEyeTransforms, submitFrame
     std::string jniCallsOfLastFrame[2];          // "GetStaticIntField 2, ..."
     double allocations[2] = {};
     AllocationCounts allocationTotals[2];
     int frames = 0;
-    // The left eye's chain and its last committed texels, for the routes to match.
-    ovrTextureSwapChain leftChain = nullptr;
+    ovrTextureSwapChain chains[2] = {};
     int textureWidth = 0, textureHeight = 0;
-    std::vector<unsigned> leftTexels;
 };
 
-// Runs `frames` measured frames (after a few unmeasured ones) with the eye
-// windows the host's fields name now.
-LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, int frames);
+// Runs `frames` measured frames after a few unmeasured ones; frame i shows view
+// `firstView + i`.
+LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, ChangingViews& views, int frames, int firstView);
 
-double median(std::vector<double> values);
-double percentile(std::vector<double> values, double fraction);
+// One frame as a host runs it, not measured: the views of frame `view`.
+void runLibraryFrame(jnihost::JavaHost& host, ChangingViews& views, int view);
+
+// The last committed texels of a chain, RGBA bytes packed as 0xAABBGGRR, rows
+// bottom-up; empty when they cannot be read.
+std::vector<unsigned> committedTexels(ovrTextureSwapChain chain);
 
 } // namespace bench
