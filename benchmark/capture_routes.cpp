@@ -180,8 +180,9 @@ std::vector<std::uint32_t> DesignRoute::expectedTexels(HWND window)
             return;
         }
         AreaFilter columns, rows;
-        std::vector<std::uint32_t> blended(w), image(static_cast<size_t>(iw) * ih);
+        std::vector<std::uint32_t> blended, image(static_cast<size_t>(iw) * ih);
         if (buildFilter(columns, w, iw) && buildFilter(rows, h, ih)) {
+            blended.resize(w + 4 * columns.groups); // filterRow reads a little past the row
             std::vector<const std::uint32_t*> taps(rows.taps);
             for (int y = 0; y < ih; ++y) {
                 // Window row r (from the top) is row h - 1 - r of the bottom-up buffer.

@@ -26,7 +26,9 @@ bool buildFilter(AreaFilter& filter, int sourceLength, int outputLength)
     filter.first = static_cast<int*>(malloc(sizeof(int) * outputLength));
     filter.count = static_cast<int*>(malloc(sizeof(int) * outputLength));
     filter.weights = static_cast<uint32_t*>(calloc(static_cast<size_t>(outputLength) * filter.taps, sizeof(uint32_t)));
-    if (!filter.first || !filter.count || !filter.weights)
+    filter.groups = (filter.taps + 3) / 4;
+    filter.lanes = static_cast<uint16_t*>(calloc(static_cast<size_t>(outputLength) * filter.groups * 16, sizeof(uint16_t)));
+    if (!filter.first || !filter.count || !filter.weights || !filter.lanes)
         return false;
     // Lengths in units of 1 / outputLength source pixels: output pixel x spans
     // [x * sourceLength, (x + 1) * sourceLength), source pixel i [i * outputLength, ...).
@@ -45,7 +47,10 @@ bool buildFilter(AreaFilter& filter, int sourceLength, int outputLength)
             covered += (end < to ? end : to) - (start > from ? start : from);
             // Rounded running totals: the shares sum to 256 whatever the rounding.
             const uint32_t total = static_cast<uint32_t>((covered * 256 + sourceLength / 2) / sourceLength);
-            filter.weights[static_cast<size_t>(x) * filter.taps + (i - firstSource)] = total - given;
+            const int tap = i - firstSource;
+            filter.weights[static_cast<size_t>(x) * filter.taps + tap] = total - given;
+            uint16_t* lanes = filter.lanes + (static_cast<size_t>(x) * filter.groups + tap / 4) * 16 + (tap % 4) * 4;
+            lanes[0] = lanes[1] = lanes[2] = lanes[3] = static_cast<uint16_t>(total - given);
             given = total;
         }
     }
@@ -57,18 +62,28 @@ void releaseFilter(AreaFilter& filter)
     free(filter.first);
     free(filter.count);
     free(filter.weights);
+    free(filter.lanes);
     filter = AreaFilter();
 }
 
+// One output pixel at a time from four source pixels at a time: pixels 0 and 1 of
+// a group in one register, 2 and 3 in another, a channel in each 16-bit lane.
 void filterRow(const uint32_t* source, const AreaFilter& columns, int outputWidth, uint32_t* output)
 {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
     for (int x = 0; x < outputWidth; ++x) {
         const uint32_t* from = source + columns.first[x];
-        const uint32_t* shares = columns.weights + static_cast<size_t>(x) * columns.taps;
-        uint32_t redBlue = 0, alphaGreen = 0;
-        for (int k = 0; k < columns.count[x]; ++k)
-            addShare(from[k], shares[k], redBlue, alphaGreen);
-        output[x] = rounded(redBlue, alphaGreen);
+        const __m128i* shares = reinterpret_cast<const __m128i*>(columns.lanes + static_cast<size_t>(x) * columns.groups * 16);
+        __m128i sum = zero;
+        for (int g = 0; g < columns.groups; ++g) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * g));
+            sum = _mm_add_epi16(sum, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), _mm_loadu_si128(shares + 2 * g)));
+            sum = _mm_add_epi16(sum, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), _mm_loadu_si128(shares + 2 * g + 1)));
+        }
+        sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+        sum = _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+        output[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
     }
 }
 

@@ -14,6 +14,10 @@ struct AreaFilter {
     int* count = nullptr;        // per output pixel: how many source pixels it overlaps
     uint32_t* weights = nullptr; // per output pixel: `taps` entries
     int taps = 0;
+    // The same shares for filterRow: per output pixel, groups of four, each share
+    // four times over (one per channel), the unused ones 0.
+    uint16_t* lanes = nullptr;
+    int groups = 0;
 };
 
 // For one dimension, sourceLength pixels down to outputLength (not more). Returns
@@ -25,5 +29,7 @@ void releaseFilter(AreaFilter& filter);
 // sourceRows[k] is source row rows.first[y] + k.
 void blendRows(const uint32_t* const* sourceRows, const AreaFilter& rows, int y, int width, uint32_t* output);
 
-// One row of `columns`' source length into outputWidth pixels.
+// One row of `columns`' source length into outputWidth pixels. The source is read
+// up to 4 x columns.groups pixels past its end (their shares are 0), so it must
+// have them.
 void filterRow(const uint32_t* source, const AreaFilter& columns, int outputWidth, uint32_t* output);

@@ -103,7 +103,8 @@ bool makeSized(EyeCapture& c, int w, int h, int imageWidth, int imageHeight, int
     if (c.bandRows < c.rows.taps)
         c.bandRows = c.rows.taps < h ? c.rows.taps : h;
     c.band = makeDibSection(c.memoryDc, w, -c.bandRows, c.bandBits);
-    c.blendedRow = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * w));
+    // filterRow reads a little past the row.
+    c.blendedRow = static_cast<uint32_t*>(calloc(w + 4 * c.columns.groups, sizeof(uint32_t)));
     c.tapRows = static_cast<const uint32_t**>(malloc(sizeof(uint32_t*) * c.rows.taps));
     return c.band && c.blendedRow && c.tapRows;
 }
