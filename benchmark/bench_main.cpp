@@ -1,6 +1,6 @@
 // zarnik_bench: what a frame of the library costs a host that redraws both eye
 // windows every frame, at each eye-window size asked for, in the simulated
-// headset. In the same run, on the same windows: the design's own route of the
+// headset. In the same run, on the same windows: the library's original route of the
 // capture and a memcpy of the same bytes at memory speed, each given as a ratio;
 // and a check, on several frames, that both eyes' texels are the route's for that
 // very frame.
@@ -82,7 +82,7 @@ struct TexelCheck {
     std::string detail;
 };
 
-TexelCheck checkTexels(jnihost::JavaHost& host, bench::ChangingViews& views, bench::DesignRoute& route,
+TexelCheck checkTexels(jnihost::JavaHost& host, bench::ChangingViews& views, bench::OriginalRoute& route,
                        const bench::LibraryFrames& lib, int firstView)
 {
     TexelCheck check;
@@ -208,21 +208,21 @@ int main(int argc, char** argv)
 
         const bench::LibraryFrames lib = bench::measureLibraryFrames(host, *views, options.frames, view);
         view += options.frames + 10;
-        bench::DesignRoute route(lib.textureWidth, lib.textureHeight);
+        bench::OriginalRoute route(lib.textureWidth, lib.textureHeight);
         if (!route.problem().empty()) {
             std::fprintf(stderr, "zarnik_bench: %s\n", route.problem().c_str());
             return 1;
         }
 
-        RouteResult design = {"design", bytesPerFrame, {}};
+        RouteResult original = {"original", bytesPerFrame, {}};
         for (int i = 0; i < options.frames; ++i) {
             views->draw(view++);
             const LARGE_INTEGER t0 = demo::now();
             const double c0 = bench::processCpuMs();
             route.capture(views->left().handle());
             route.capture(views->right().handle());
-            design.costs.cpuMs.push_back(bench::processCpuMs() - c0);
-            design.costs.wallMs.push_back(demo::millisecondsBetween(t0, demo::now()));
+            original.costs.cpuMs.push_back(bench::processCpuMs() - c0);
+            original.costs.wallMs.push_back(demo::millisecondsBetween(t0, demo::now()));
         }
 
         RouteResult floor = {"memcpy", bytesPerFrame, {}};
@@ -247,12 +247,12 @@ int main(int argc, char** argv)
 
         if (options.json) {
             printJson(size, library, budgetMs, same);
-            printJson(size, design, budgetMs, same);
+            printJson(size, original, budgetMs, same);
             printJson(size, floor, budgetMs, "null");
             continue;
         }
         const double libraryMs = median(library.costs.wallMs);
-        const double designMs = median(design.costs.wallMs);
+        const double originalMs = median(original.costs.wallMs);
         const double floorMs = median(floor.costs.wallMs);
         const bool scaled = size.w > lib.textureWidth || size.h > lib.textureHeight;
         std::printf("\n== two eye windows of %d x %d (%.1f MB an eye), eye textures %d x %d%s\n", size.w, size.h,
@@ -260,13 +260,13 @@ int main(int argc, char** argv)
                     scaled ? ": the windows are scaled down to fit" : "");
         std::printf("  %-44s %8s %8s %8s %8s   (ms per frame, both eyes)\n", "", "median", "p99", "over", "CPU");
         printRoute("library: getEyeTransforms + submitFrame + glFinish", library, budgetMs, 0.0);
-        printRoute("design's route: fresh bitmap, GetDIBits, glDrawPixels", design, budgetMs, libraryMs);
+        printRoute("original route: fresh bitmap, GetDIBits, glDrawPixels", original, budgetMs, libraryMs);
         printRoute("memcpy of the same bytes at memory speed", floor, budgetMs, libraryMs);
         std::printf("  library's stages (medians): window copy (BitBlt) %.2f ms, upload (glTexSubImage2D) %.2f ms\n",
                     lib.bitBltMs, lib.uploadMs);
-        std::printf("  the library's frame is %.1f x faster than the design's route and %.1f x a memcpy of the same "
+        std::printf("  the library's frame is %.1f x faster than the original route and %.1f x a memcpy of the same "
                     "bytes; its median %s the %.2f ms budget\n",
-                    libraryMs > 0.0 ? designMs / libraryMs : 0.0, floorMs > 0.0 ? libraryMs / floorMs : 0.0,
+                    libraryMs > 0.0 ? originalMs / libraryMs : 0.0, floorMs > 0.0 ? libraryMs / floorMs : 0.0,
                     libraryMs <= budgetMs ? "fits" : "does NOT fit", budgetMs);
         std::printf("  texels: %s%s\n", texels.same ? "" : "DIFFERENT: ", texels.detail.c_str());
         std::printf("  JNI calls per frame: getEyeTransforms %.1f (look-ups %.1f), submitFrame %.1f (look-ups %.1f)\n",

@@ -72,7 +72,7 @@ struct SavedGlState {
     }
 };
 
-// The design's read-back: window -> fresh compatible bitmap -> fresh global buffer,
+// The original route's read-back: window -> fresh compatible bitmap -> fresh global buffer,
 // bottom-up rows. Calls `use` with the locked buffer, then releases everything.
 template <typename Use>
 void readWindowBack(HWND window, int w, int h, Use&& use)
@@ -102,7 +102,7 @@ void readWindowBack(HWND window, int w, int h, Use&& use)
 
 } // namespace
 
-DesignRoute::DesignRoute(int textureWidth, int textureHeight) : width_(textureWidth), height_(textureHeight)
+OriginalRoute::OriginalRoute(int textureWidth, int textureHeight) : width_(textureWidth), height_(textureHeight)
 {
     if (!wglGetCurrentContext() || !gl.load()) {
         problem_ = "no current GL context with framebuffer objects";
@@ -119,7 +119,7 @@ DesignRoute::DesignRoute(int textureWidth, int textureHeight) : width_(textureWi
         problem_ = "the benchmark's framebuffer is not complete";
 }
 
-DesignRoute::~DesignRoute()
+OriginalRoute::~OriginalRoute()
 {
     if (framebuffer_)
         gl.deleteFramebuffers(1, &framebuffer_);
@@ -127,13 +127,13 @@ DesignRoute::~DesignRoute()
         glDeleteTextures(1, &texture_);
 }
 
-void DesignRoute::drawIntoTexture(int w, int h, const void* pixels)
+void OriginalRoute::drawIntoTexture(int w, int h, const void* pixels)
 {
     // GL's initial raster position: the first row in memory lands on texel row 0.
     glDrawPixels(w, h, bgra, GL_UNSIGNED_BYTE, pixels);
 }
 
-void DesignRoute::capture(HWND window)
+void OriginalRoute::capture(HWND window)
 {
     if (!problem_.empty())
         return;
@@ -149,7 +149,7 @@ void DesignRoute::capture(HWND window)
     glFinish();
 }
 
-std::vector<std::uint32_t> DesignRoute::expectedTexels(HWND window)
+std::vector<std::uint32_t> OriginalRoute::expectedTexels(HWND window)
 {
     std::vector<std::uint32_t> texels(static_cast<size_t>(width_) * height_);
     if (!problem_.empty())

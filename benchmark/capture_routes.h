@@ -1,5 +1,5 @@
 // What the library's frame is held against, in the same run and on the same
-// windows: the design's own route of the capture (a fresh compatible bitmap,
+// windows: the library's original route of the capture (a fresh compatible bitmap,
 // GetDIBits into a fresh global buffer, glDrawPixels, every object made and
 // released per eye and frame), and a memcpy of the same bytes at memory speed.
 // The route also gives the texels the library must leave for a window.
@@ -18,12 +18,12 @@
 
 namespace bench {
 
-class DesignRoute {
+class OriginalRoute {
 public:
-    DesignRoute(int textureWidth, int textureHeight);
-    ~DesignRoute();
-    DesignRoute(const DesignRoute&) = delete;
-    DesignRoute& operator=(const DesignRoute&) = delete;
+    OriginalRoute(int textureWidth, int textureHeight);
+    ~OriginalRoute();
+    OriginalRoute(const OriginalRoute&) = delete;
+    OriginalRoute& operator=(const OriginalRoute&) = delete;
 
     // "" when the texture and framebuffer could be made.
     const std::string& problem() const { return problem_; }

@@ -27,7 +27,8 @@ bool buildFilter(AreaFilter& filter, int sourceLength, int outputLength)
     filter.count = static_cast<int*>(malloc(sizeof(int) * outputLength));
     filter.weights = static_cast<uint32_t*>(calloc(static_cast<size_t>(outputLength) * filter.taps, sizeof(uint32_t)));
     filter.groups = (filter.taps + 3) / 4;
-    filter.lanes = static_cast<uint16_t*>(calloc(static_cast<size_t>(outputLength) * filter.groups * 16, sizeof(uint16_t)));
+    filter.lanes =
+        static_cast<uint16_t*>(calloc(static_cast<size_t>(outputLength) * filter.groups * 16, sizeof(uint16_t)));
     if (!filter.first || !filter.count || !filter.weights || !filter.lanes)
         return false;
     // Lengths in units of 1 / outputLength source pixels: output pixel x spans
@@ -74,12 +75,14 @@ void filterRow(const uint32_t* source, const AreaFilter& columns, int outputWidt
     const __m128i half = _mm_set1_epi16(128);
     for (int x = 0; x < outputWidth; ++x) {
         const uint32_t* from = source + columns.first[x];
-        const __m128i* shares = reinterpret_cast<const __m128i*>(columns.lanes + static_cast<size_t>(x) * columns.groups * 16);
+        const __m128i* shares =
+            reinterpret_cast<const __m128i*>(columns.lanes + static_cast<size_t>(x) * columns.groups * 16);
         __m128i sum = zero;
         for (int g = 0; g < columns.groups; ++g) {
             const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * g));
-            sum = _mm_add_epi16(sum, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), _mm_loadu_si128(shares + 2 * g)));
-            sum = _mm_add_epi16(sum, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), _mm_loadu_si128(shares + 2 * g + 1)));
+            const __m128i low = _mm_unpacklo_epi8(pixels, zero), high = _mm_unpackhi_epi8(pixels, zero);
+            sum = _mm_add_epi16(sum, _mm_mullo_epi16(low, _mm_loadu_si128(shares + 2 * g)));
+            sum = _mm_add_epi16(sum, _mm_mullo_epi16(high, _mm_loadu_si128(shares + 2 * g + 1)));
         }
         sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
         sum = _mm_srli_epi16(_mm_add_epi16(sum, half), 8);

@@ -46,7 +46,7 @@ HBITMAP makeDibSection(HDC memoryDc, int w, int h, uint32_t*& bits)
     return made;
 }
 
-void select(EyeCapture& c, HBITMAP bitmap)
+void selectInto(EyeCapture& c, HBITMAP bitmap)
 {
     HGDIOBJ previous = SelectObject(c.memoryDc, bitmap);
     if (!c.originalBitmap)
@@ -113,7 +113,7 @@ bool makeSized(EyeCapture& c, int w, int h, int imageWidth, int imageHeight, int
 // the rows it overlaps, then is filtered along.
 bool copyScaled(EyeCapture& c, HDC windowDc)
 {
-    select(c, c.band);
+    selectInto(c, c.band);
     int bandStart = 0, bandEnd = 0; // window rows now in the band
     for (int y = 0; y < c.imageHeight; ++y) {
         const int first = c.rows.first[y];
@@ -139,7 +139,7 @@ bool copyScaled(EyeCapture& c, HDC windowDc)
 
 bool copyUnscaled(EyeCapture& c, HDC windowDc)
 {
-    select(c, c.image);
+    selectInto(c, c.image);
     if (!BitBlt(c.memoryDc, 0, 0, c.imageWidth, c.imageHeight, windowDc, 0, 0, SRCCOPY))
         return false;
     GdiFlush();

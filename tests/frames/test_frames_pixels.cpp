@@ -236,7 +236,8 @@ struct LargerWindow {
     float upDownTan, leftRightTan;
 };
 
-class WindowsLargerThanTheTexture : public EyeWindowsInTheHeadset, public ::testing::WithParamInterface<LargerWindow> {};
+class WindowsLargerThanTheTexture : public EyeWindowsInTheHeadset,
+                                    public ::testing::WithParamInterface<LargerWindow> {};
 
 INSTANTIATE_TEST_SUITE_P(
     On1344x1600Textures, WindowsLargerThanTheTexture,
