@@ -6,7 +6,9 @@
 // frames, remade only when the window's client size changes, so a frame of an
 // unchanged size allocates nothing. BitBlt copies the window straight into the DIB
 // section, and glTexSubImage2D puts it at texel (0, 0): the window's bottom row on
-// texel row 0, its colour bytes and GDI's fourth byte unchanged. A window larger
+// texel row 0, so the image stands upright in GL's bottom-left convention, as the
+// layer's flag says, with its colour bytes and GDI's fourth byte unchanged (an
+// upload into the sRGB texture converts nothing). A window larger
 // than the texture is scaled down to fit, keeping its aspect, with an area filter;
 // its kept memory stays bounded by the texture's size.
 //
