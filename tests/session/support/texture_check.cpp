@@ -81,20 +81,26 @@ std::string differencesFromScaledWindow(const TexturePixels& texture, const EyeW
     if (texture.texels.empty())
         return "no committed texture";
     const int w = window.width(), h = window.height();
-    // The pattern changes colour only at these window columns and rows.
-    const auto pieces = [](double from, double to, std::vector<int> borders) {
-        std::vector<int> inside = {static_cast<int>(from)};
-        for (int border : borders)
+    // The pattern changes colour only at these window columns and rows: a texel's
+    // part of the window holds the colours at its first pixel and at the borders
+    // inside it.
+    struct Pieces {
+        int at[3];
+        int count;
+    };
+    const auto pieces = [](double from, double to, int border1, int border2) {
+        Pieces p = {{static_cast<int>(from)}, 1};
+        for (int border : {border1, border2})
             if (border > from && border < to)
-                inside.push_back(border);
-        return inside;
+                p.at[p.count++] = border;
+        return p;
     };
     std::string report;
     long mismatches = 0;
     for (int y = 0; y < texture.height; ++y) {
         for (int x = 0; x < texture.width; ++x) {
             const std::uint32_t got = texture.at(x, y);
-            std::string problem;
+            const char* problem = "";
             if (x >= imageWidth || y >= imageHeight) {
                 if (got != 0)
                     problem = "outside the image";
@@ -102,14 +108,17 @@ std::string differencesFromScaledWindow(const TexturePixels& texture, const EyeW
                 const int top = imageHeight - 1 - y; // the image's rows counted from the top
                 const double x0 = static_cast<double>(x) * w / imageWidth, x1 = (x + 1.0) * w / imageWidth;
                 const double y0 = static_cast<double>(top) * h / imageHeight, y1 = (top + 1.0) * h / imageHeight;
-                std::vector<COLORREF> covered;
-                for (int sx : pieces(x0, x1, {EyeWindow::markerSize, w / 2}))
-                    for (int sy : pieces(y0, y1, {EyeWindow::markerSize, h / 2}))
-                        covered.push_back(window.colourAt(sx, sy));
+                COLORREF covered[9];
+                int coveredCount = 0;
+                const Pieces columns = pieces(x0, x1, EyeWindow::markerSize, w / 2);
+                const Pieces rows = pieces(y0, y1, EyeWindow::markerSize, h / 2);
+                for (int i = 0; i < columns.count; ++i)
+                    for (int j = 0; j < rows.count; ++j)
+                        covered[coveredCount++] = window.colourAt(columns.at[i], rows.at[j]);
                 bool one = true, matchesOne = false;
-                for (COLORREF c : covered) {
-                    one = one && c == covered[0];
-                    matchesOne = matchesOne || (got & 0xFFFFFF) == c;
+                for (int i = 0; i < coveredCount; ++i) {
+                    one = one && covered[i] == covered[0];
+                    matchesOne = matchesOne || (got & 0xFFFFFF) == covered[i];
                 }
                 if (got >> 24 != alpha) {
                     problem = "alpha";
@@ -119,19 +128,19 @@ std::string differencesFromScaledWindow(const TexturePixels& texture, const EyeW
                 } else {
                     for (int shift = 0; shift < 24; shift += 8) {
                         unsigned low = 255, high = 0;
-                        for (COLORREF c : covered) {
-                            low = std::min(low, static_cast<unsigned>((c >> shift) & 0xFF));
-                            high = std::max(high, static_cast<unsigned>((c >> shift) & 0xFF));
+                        for (int i = 0; i < coveredCount; ++i) {
+                            low = std::min(low, static_cast<unsigned>((covered[i] >> shift) & 0xFF));
+                            high = std::max(high, static_cast<unsigned>((covered[i] >> shift) & 0xFF));
                         }
                         const unsigned channel = (got >> shift) & 0xFF;
                         if (channel < low || channel > high)
                             problem = "not between the colours it covers";
                     }
-                    if (problem.empty() && !matchesOne && blended)
+                    if (!*problem && !matchesOne && blended)
                         ++*blended;
                 }
             }
-            if (problem.empty())
+            if (!*problem)
                 continue;
             if (++mismatches <= 5)
                 report += "texel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + hex(got) + ": " +
