@@ -157,8 +157,9 @@ int main(int argc, char** argv)
     }
     const std::wstring library = demo::besideThisProgram(L"ZarnikVR.dll");
     if (!simhmd_Available() || GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        std::fprintf(stderr, "zarnik_bench: ZarnikVR.dll and the simulated headset LibOVRRT32_1.dll must be "
-                             "found: build the ZarnikVR and zarnik_simhmd targets\n");
+        std::fprintf(stderr, "zarnik_bench: ZarnikVR.dll must be beside the program and the simulated headset "
+                             "LibOVRRT32_1.dll in the folder LIBOVR_DLL_DIR names (build/runtime): build the "
+                             "ZarnikVR and zarnik_simhmd targets\n");
         return 1;
     }
 

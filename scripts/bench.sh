@@ -20,12 +20,11 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw
 cmake --build "$build" -j"$(nproc)" --target zarnik_bench >/dev/null
 
 testbed="$build/testbed-bench"
+# The simulated headset, found as a developer's runtime is: through LIBOVR_DLL_DIR.
+export LIBOVR_DLL_DIR="Z:${build//\//\\}\\runtime"
 trap '"$root/scripts/wine-run.sh" --testbed "$testbed" --stop >/dev/null 2>&1 || true' EXIT
 case " $* " in
   *" --size "*) ;;
   *) set -- --size 640x720 --size 1344x1600 --size 2016x2240 "$@" ;;
 esac
-# Where the simulated runtime is found, beside the programs or in its own folder.
-# Wine's drive Z: is the root of the file system.
-if [ -d "$build/runtime" ]; then export LIBOVR_DLL_DIR="Z:$(echo "$build/runtime" | tr / '\\')"; fi
 "$root/scripts/wine-run.sh" --testbed "$testbed" --timeout 1800 "$build/bin/zarnik_bench.exe" "$@"
