@@ -193,9 +193,10 @@ CapturedImage copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint textur
     }
     viewport = {{0, textureHeight - image.height}, {image.width, image.height}};
 
-    // Bytes blue, green, red, fourth: as one little-endian word that is BGRA with
-    // 8_8_8_8_REV, which Mesa takes as a plain copy. Rows of 4 x width bytes keep
-    // the unpack alignment of 4.
+    // Bytes blue, green, red, fourth: as one little-endian word, BGRA with
+    // 8_8_8_8_REV, the upload drivers take fastest (of glDrawPixels and an unpack
+    // buffer too, it measured fastest on Mesa). Rows of 4 x width bytes keep the
+    // unpack alignment of 4.
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                     c.imageBits);
