@@ -1,82 +1,146 @@
-// zarnik_bench: the per-frame cost of getEyeTransforms + submitFrame with two eye
-// windows of 1344 x 1600 and of 640 x 720 in the simulated headset, the capture's
-// stages inside the library, and beside them, on the same window and texture,
-// memcpy of the same bytes and the routes another capture tool would take. Every
-// figure is a median over many frames. Also the JNI calls and heap allocations
-// per frame of the two natives.
+// zarnik_bench: what a frame of the library costs a host that redraws both eye
+// windows every frame, at each eye-window size asked for, in the simulated
+// headset. In the same run, on the same windows: the library's original route of the
+// capture and a memcpy of the same bytes at memory speed, each given as a ratio;
+// and a check, on several frames, that both eyes' texels are the route's for that
+// very frame.
 //
-//   zarnik_bench.exe [--frames N]        (default 100)
+//   zarnik_bench.exe [--size WxH]... [--frames N] [--json]
+//
+// Sizes default to 1344x1600, the headset's texture. --json prints one JSON object
+// per line, one per size and route, and nothing else on standard output.
 #include <windows.h>
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "CaptureRoutes.h"
+#include "clock.h"
 #include "error_box_watch.h"
-#include "host_eye_window.h"
-#include "ImportCounters.h"
-#include "LibraryFrames.h"
 #include "sample_host.h"
-#include "sample_world.h"
+#include "capture_routes.h"
+#include "changing_views.h"
+#include "cpu_clock.h"
+#include "frame_statistics.h"
+#include "import_counters.h"
+#include "library_frames.h"
 #include "simhmd_control.h"
 
 namespace {
+
+using frame_statistics::median;
+using frame_statistics::percentile;
+using frame_statistics::shareOver;
 
 struct Size {
     int w, h;
 };
 
-const bench::Route routes[] = {
-    {"library's route: fresh bitmap, GetDIBits, glDrawPixels", bench::WindowCopy::FreshBitmapAndGetDIBits,
-     bench::TextureUpload::DrawPixels},
-    {"kept DIB section, glDrawPixels", bench::WindowCopy::KeptDibSection, bench::TextureUpload::DrawPixels},
-    {"fresh bitmap, GetDIBits, glTexSubImage2D", bench::WindowCopy::FreshBitmapAndGetDIBits,
-     bench::TextureUpload::TexSubImage2D},
-    {"kept DIB section, glTexSubImage2D", bench::WindowCopy::KeptDibSection, bench::TextureUpload::TexSubImage2D},
+struct Options {
+    std::vector<Size> sizes;
+    int frames = 100;
+    bool json = false;
 };
 
-// The sample world from a standing eye looking ahead: a realistic picture to copy.
-void paintEye(demo::HostEyeWindow& window, float eyeX)
+bool parseSize(const char* text, Size& size)
 {
-    demo::EyePose eye = {{eyeX, 0.0f, 17.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    demo::drawSampleWorld(window.backBuffer(), window.width(), window.height(), eye);
-    window.show();
+    char x = 0;
+    return std::sscanf(text, "%d%c%d", &size.w, &x, &size.h) == 3 && (x == 'x' || x == 'X') && size.w > 0 &&
+           size.h > 0 && size.w <= 4096 && size.h <= 3072;
 }
 
-std::string texelVerdict(const std::vector<unsigned>& library, const std::vector<std::uint32_t>& route, int width)
+bool parseOptions(int argc, char** argv, Options& options)
 {
-    if (library.empty())
-        return "library's texels not readable";
-    if (library.size() != route.size())
-        return "texture sizes differ";
-    size_t differ = 0, first = 0;
-    bool onlyAlpha = true;
-    for (size_t i = 0; i < library.size(); ++i)
-        if (library[i] != route[i]) {
-            if (differ++ == 0)
-                first = i;
-            onlyAlpha = onlyAlpha && (library[i] & 0x00FFFFFFu) == (route[i] & 0x00FFFFFFu);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        Size size = {};
+        if (arg == "--size" && i + 1 < argc && parseSize(argv[i + 1], size)) {
+            options.sizes.push_back(size);
+            ++i;
+        } else if (arg == "--frames" && i + 1 < argc && std::atoi(argv[i + 1]) >= 10) {
+            options.frames = std::atoi(argv[++i]);
+        } else if (arg == "--json") {
+            options.json = true;
+        } else {
+            return false;
         }
-    if (differ == 0)
-        return "same texels";
-    char text[160];
-    std::snprintf(text, sizeof text, "%s: %zu texels differ, first at (%zu, %zu): library %08X, route %08X",
-                  onlyAlpha ? "alpha differs" : "DIFFERENT", differ, first % width, first / width, library[first],
-                  route[first]);
-    return text;
+    }
+    if (options.sizes.empty())
+        options.sizes.push_back({1344, 1600});
+    return true;
 }
 
-void printFits(const char* what, double frameMs, double intervalMs)
+// Checks, on a few frames with changing views, that each eye's committed texels
+// are the route's for that frame's windows, and that each frame's picture differs
+// from the one before, so a match cannot be an earlier frame's.
+struct TexelCheck {
+    bool same = true;
+    std::string detail;
+};
+
+TexelCheck checkTexels(jnihost::JavaHost& host, bench::ChangingViews& views, bench::OriginalRoute& route,
+                       const bench::LibraryFrames& lib, int firstView)
 {
-    if (frameMs <= intervalMs)
-        std::printf("  %-64s %8.2f ms  fits the %.2f ms refresh interval\n", what, frameMs, intervalMs);
-    else
-        std::printf("  %-64s %8.2f ms  does NOT fit the %.2f ms refresh interval (%.1f intervals)\n", what, frameMs,
-                    intervalMs, frameMs / intervalMs);
+    TexelCheck check;
+    std::vector<std::uint32_t> previous[2];
+    const int frames = 6;
+    for (int i = 0; i < frames; ++i) {
+        bench::runLibraryFrame(host, views, firstView + 7 * i);
+        HWND windows[2] = {views.left().handle(), views.right().handle()};
+        for (int eye = 0; eye < 2; ++eye) {
+            const std::vector<unsigned> got = bench::committedTexels(lib.chains[eye]);
+            const std::vector<std::uint32_t> expected = route.expectedTexels(windows[eye]);
+            const char* eyeName = eye == 0 ? "left" : "right";
+            char text[160] = "";
+            if (got.size() != expected.size() || !std::equal(got.begin(), got.end(), expected.begin())) {
+                size_t differ = 0;
+                for (size_t t = 0; t < got.size() && t < expected.size(); ++t)
+                    differ += got[t] != expected[t];
+                std::snprintf(text, sizeof text, "frame %d, %s eye: %zu texels differ from the route's", i, eyeName,
+                              differ);
+            } else if (!previous[eye].empty() && previous[eye] == expected) {
+                std::snprintf(text, sizeof text, "frame %d, %s eye: the view did not change", i, eyeName);
+            }
+            if (*text) {
+                check.same = false;
+                if (check.detail.empty())
+                    check.detail = text;
+            }
+            previous[eye] = expected;
+        }
+    }
+    if (check.same)
+        check.detail = "both eyes' texels are the route's on each of 6 frames, each frame a new picture";
+    return check;
+}
+
+struct RouteResult {
+    const char* route;
+    double bytesPerFrame;
+    bench::FrameCosts costs;
+};
+
+void printJson(const Size& size, const RouteResult& r, double budgetMs, const char* sameTexels)
+{
+    std::printf("{\"size\":\"%dx%d\",\"route\":\"%s\",\"bytes_per_frame\":%.0f,\"frame_ms_median\":%.3f,"
+                "\"frame_ms_p99\":%.3f,\"over_budget_share\":%.3f,\"cpu_ms_median\":%.3f,\"same_texels\":%s}\n",
+                size.w, size.h, r.route, r.bytesPerFrame, median(r.costs.wallMs), percentile(r.costs.wallMs, 0.99),
+                shareOver(r.costs.wallMs, budgetMs), median(r.costs.cpuMs), sameTexels);
+}
+
+void printRoute(const char* name, const RouteResult& r, double budgetMs, double libraryMs)
+{
+    const double ms = median(r.costs.wallMs);
+    std::printf("  %-44s %8.2f %8.2f %7.0f%% %8.2f", name, ms, percentile(r.costs.wallMs, 0.99),
+                100.0 * shareOver(r.costs.wallMs, budgetMs), median(r.costs.cpuMs));
+    if (libraryMs > 0.0 && ms > 0.0)
+        std::printf("   library %.2f x", libraryMs / ms);
+    std::printf("\n");
 }
 
 } // namespace
@@ -85,14 +149,11 @@ int main(int argc, char** argv)
 {
     setvbuf(stdout, nullptr, _IONBF, 0);
     demo::startErrorBoxWatch("zarnik_bench");
-    int frames = 100;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--frames" && i + 1 < argc && std::atoi(argv[i + 1]) >= 10) {
-            frames = std::atoi(argv[++i]);
-        } else {
-            std::fprintf(stderr, "usage: zarnik_bench.exe [--frames N]   (N at least 10)\n");
-            return 2;
-        }
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: zarnik_bench.exe [--size WxH]... [--frames N] [--json]   (N at least 10, "
+                             "W x H at most 4096 x 3072)\n");
+        return 2;
     }
     const std::wstring library = demo::besideThisProgram(L"ZarnikVR.dll");
     if (!simhmd_Available() || GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -105,7 +166,7 @@ int main(int argc, char** argv)
     simhmd_Reset(); // default headset, manual clock: ovr_WaitToBeginFrame never waits
     SimHmdProfile profile;
     simhmd_GetProfile(&profile);
-    const double intervalMs = 1000.0 / profile.refreshRate;
+    const double budgetMs = 1000.0 / profile.refreshRate;
 
     jnihost::JavaHost host;
     std::string problem;
@@ -126,83 +187,94 @@ int main(int argc, char** argv)
     for (const std::string& name : allocators)
         allocatorList += (allocatorList.empty() ? "" : ", ") + name;
 
-    std::printf("ZarnikVR frame-cost benchmark: medians over %d frames, simulated headset at %.0f Hz\n", frames,
-                profile.refreshRate);
-    std::printf("(GL: %s; heap allocators ZarnikVR.dll imports, all counted: %s)\n",
-                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), allocatorList.c_str());
+    if (!options.json) {
+        std::printf("ZarnikVR frame-cost benchmark: %d frames a route, eye windows redrawn before every frame with a "
+                    "changing view (not timed), simulated headset at %.0f Hz: a frame's budget is %.2f ms\n",
+                    options.frames, profile.refreshRate, budgetMs);
+        std::printf("(GL: %s; heap allocators ZarnikVR.dll imports, all counted: %s)\n",
+                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)), allocatorList.c_str());
+    }
 
-    const Size sizes[] = {{1344, 1600}, {640, 720}};
-    for (const Size& size : sizes) {
-        std::unique_ptr<demo::HostEyeWindow> left, right;
+    int view = 0;
+    for (const Size& size : options.sizes) {
+        std::unique_ptr<bench::ChangingViews> views;
         try {
-            left = std::make_unique<demo::HostEyeWindow>(L"benchmark: left eye", 0, 0, size.w, size.h);
-            right = std::make_unique<demo::HostEyeWindow>(L"benchmark: right eye", size.w + 16, 0, size.w, size.h);
+            views = std::make_unique<bench::ChangingViews>(size.w, size.h);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "zarnik_bench: %s\n", e.what());
             return 1;
         }
-        paintEye(*left, -3.2f);
-        paintEye(*right, 3.2f);
-        demo::pumpMessages();
-        host.setStaticInt("leftHWND", left->hostHandle());
-        host.setStaticInt("rightHWND", right->hostHandle());
+        host.setStaticInt("leftHWND", views->left().hostHandle());
+        host.setStaticInt("rightHWND", views->right().hostHandle());
+        const double bytesPerFrame = 2.0 * size.w * size.h * 4;
 
-        const bench::LibraryFrames lib = bench::measureLibraryFrames(host, frames);
-        const size_t eyeBytes = static_cast<size_t>(size.w) * size.h * 4;
-        const double floorMs = bench::memcpyMedianMs(eyeBytes, frames);
-        const auto ratio = [floorMs](double ms) { return floorMs > 0.0 ? ms / floorMs : 0.0; };
+        const bench::LibraryFrames lib = bench::measureLibraryFrames(host, *views, options.frames, view);
+        view += options.frames + 10;
+        bench::OriginalRoute route(lib.textureWidth, lib.textureHeight);
+        if (!route.problem().empty()) {
+            std::fprintf(stderr, "zarnik_bench: %s\n", route.problem().c_str());
+            return 1;
+        }
 
-        std::printf("\n== two eye windows of %d x %d (%.1f MB an eye), eye textures %d x %d\n", size.w, size.h,
-                    eyeBytes / 1048576.0, lib.textureWidth, lib.textureHeight);
-        std::printf("  %-64s %8s     %s\n", "library, per frame (both eyes)", "median", "x memcpy of both eyes");
-        std::printf("  %-64s %8.2f ms\n", "getEyeTransforms", lib.getEyeTransformsMs);
-        std::printf("  %-64s %8.2f ms  %6.1f\n", "submitFrame", lib.submitFrameMs, ratio(lib.submitFrameMs) / 2);
-        std::printf("  %-64s %8.2f ms  %6.1f\n", "  window copy (BitBlt)", lib.bitBltMs, ratio(lib.bitBltMs) / 2);
-        std::printf("  %-64s %8.2f ms  %6.1f\n", "  read-back (GetDIBits)", lib.getDiBitsMs, ratio(lib.getDiBitsMs) / 2);
-        std::printf("  %-64s %8.2f ms  %6.1f\n", "  upload (glDrawPixels)", lib.drawPixelsMs, ratio(lib.drawPixelsMs) / 2);
-        const double rest = lib.submitFrameMs - lib.bitBltMs - lib.getDiBitsMs - lib.drawPixelsMs;
-        std::printf("  %-64s %8.2f ms\n", "  the rest (DCs, bitmap, buffer, clear, commit, end frame)", rest);
-        std::printf("  %-64s %8.2f ms  (99th percentile %.2f ms)\n", "getEyeTransforms + submitFrame", lib.frameMs,
-                    lib.frameP99Ms);
-        std::printf("  %-64s %8.2f ms\n", "GL work still queued when submitFrame returns (glFinish)", lib.queuedGlMs);
-        printFits("frame", lib.frameMs + lib.queuedGlMs, intervalMs);
+        RouteResult original = {"original", bytesPerFrame, {}};
+        for (int i = 0; i < options.frames; ++i) {
+            views->draw(view++);
+            const LARGE_INTEGER t0 = demo::now();
+            const double c0 = bench::processCpuMs();
+            route.capture(views->left().handle());
+            route.capture(views->right().handle());
+            original.costs.cpuMs.push_back(bench::processCpuMs() - c0);
+            original.costs.wallMs.push_back(demo::millisecondsBetween(t0, demo::now()));
+        }
 
-        std::printf("per eye, on the left window and a texture like the headset's:\n");
-        std::printf("  %-56s %8s %9s %8s %8s %9s\n", "", "copy", "read-back", "upload", "total", "x memcpy");
-        std::printf("  %-56s %8s %9s %8s %8.2f %9.1f\n", "memcpy of the same bytes (the floor)", "", "", "", floorMs,
-                    1.0);
-        bench::CaptureRoutes capture(lib.textureWidth, lib.textureHeight);
-        if (!capture.problem().empty()) {
-            std::printf("  routes not measured: %s\n", capture.problem().c_str());
+        RouteResult floor = {"memcpy", bytesPerFrame, {}};
+        {
+            bench::MemoryFloor memory(static_cast<size_t>(size.w) * size.h * 4);
+            for (int i = 0; i < options.frames; ++i) {
+                const LARGE_INTEGER t0 = demo::now();
+                const double c0 = bench::processCpuMs();
+                if (!memory.frame()) {
+                    std::fprintf(stderr, "zarnik_bench: no memory for the memcpy floor's buffers\n");
+                    return 1;
+                }
+                floor.costs.cpuMs.push_back(bench::processCpuMs() - c0);
+                floor.costs.wallMs.push_back(demo::millisecondsBetween(t0, demo::now()));
+            }
+        }
+
+        const TexelCheck texels = checkTexels(host, *views, route, lib, view);
+        view += 50;
+        const RouteResult library = {"library", bytesPerFrame, lib.costs};
+        const char* same = texels.same ? "true" : "false";
+
+        if (options.json) {
+            printJson(size, library, budgetMs, same);
+            printJson(size, original, budgetMs, same);
+            printJson(size, floor, budgetMs, "null");
             continue;
         }
-        double fastest = 0.0;
-        for (const bench::Route& route : routes) {
-            for (int i = 0; i < 3; ++i)
-                capture.capture(left->handle(), route);
-            std::vector<double> copy, readBack, upload, total;
-            for (int i = 0; i < frames; ++i) {
-                const bench::RouteTimes t = capture.capture(left->handle(), route);
-                copy.push_back(t.copyMs);
-                readBack.push_back(t.readBackMs);
-                upload.push_back(t.uploadMs);
-                total.push_back(t.totalMs);
-            }
-            const double totalMs = bench::median(total);
-            fastest = fastest == 0.0 ? totalMs : std::min(fastest, totalMs);
-            std::printf("  %-56s %8.2f %9.2f %8.2f %8.2f %9.1f   %s\n", route.name, bench::median(copy),
-                        bench::median(readBack), bench::median(upload), totalMs, ratio(totalMs),
-                        texelVerdict(lib.leftTexels, capture.texels(), lib.textureWidth).c_str());
-        }
-        printFits("both eyes by the fastest route (the capture alone)", 2 * fastest, intervalMs);
-
-        std::printf("per frame of the natives:\n");
-        std::printf("  JNI calls         getEyeTransforms %.1f (look-ups %.1f), submitFrame %.1f (look-ups %.1f)\n",
+        const double libraryMs = median(library.costs.wallMs);
+        const double originalMs = median(original.costs.wallMs);
+        const double floorMs = median(floor.costs.wallMs);
+        const bool scaled = size.w > lib.textureWidth || size.h > lib.textureHeight;
+        std::printf("\n== two eye windows of %d x %d (%.1f MB an eye), eye textures %d x %d%s\n", size.w, size.h,
+                    size.w * size.h * 4 / 1048576.0, lib.textureWidth, lib.textureHeight,
+                    scaled ? ": the windows are scaled down to fit" : "");
+        std::printf("  %-44s %8s %8s %8s %8s   (ms per frame, both eyes)\n", "", "median", "p99", "over", "CPU");
+        printRoute("library: getEyeTransforms + submitFrame + glFinish", library, budgetMs, 0.0);
+        printRoute("original route: fresh bitmap, GetDIBits, glDrawPixels", original, budgetMs, libraryMs);
+        printRoute("memcpy of the same bytes at memory speed", floor, budgetMs, libraryMs);
+        std::printf("  library's stages (medians): window copy (BitBlt) %.2f ms, upload (glTexSubImage2D) %.2f ms\n",
+                    lib.bitBltMs, lib.uploadMs);
+        std::printf("  the library's frame is %.1f x faster than the original route and %.1f x a memcpy of the same "
+                    "bytes; its median %s the %.2f ms budget\n",
+                    libraryMs > 0.0 ? originalMs / libraryMs : 0.0, floorMs > 0.0 ? libraryMs / floorMs : 0.0,
+                    libraryMs <= budgetMs ? "fits" : "does NOT fit", budgetMs);
+        std::printf("  texels: %s%s\n", texels.same ? "" : "DIFFERENT: ", texels.detail.c_str());
+        std::printf("  JNI calls per frame: getEyeTransforms %.1f (look-ups %.1f), submitFrame %.1f (look-ups %.1f)\n",
                     lib.jniCalls[0], lib.jniLookups[0], lib.jniCalls[1], lib.jniLookups[1]);
-        std::printf("                    getEyeTransforms: %s\n", lib.jniCallsOfLastFrame[0].c_str());
-        std::printf("                    submitFrame: %s\n", lib.jniCallsOfLastFrame[1].c_str());
-        std::printf("  heap allocations  getEyeTransforms %.1f (%s), submitFrame %.1f (%s)\n", lib.allocations[0],
-                    lib.allocationTotals[0].describe(lib.frames).c_str(), lib.allocations[1],
+        std::printf("  heap allocations per frame: getEyeTransforms %.1f (%s), submitFrame %.1f (%s)\n",
+                    lib.allocations[0], lib.allocationTotals[0].describe(lib.frames).c_str(), lib.allocations[1],
                     lib.allocationTotals[1].describe(lib.frames).c_str());
     }
 

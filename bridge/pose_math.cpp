@@ -2,29 +2,6 @@
 
 #include <math.h>
 
-void applyWindowShape(ovrFovPort& fov, int w, int h)
-{
-    // An empty client area (a minimised window) would give 0/0: keep the tangents
-    // of 1.0 instead, so the runtime always receives a finite field of view.
-    if (w == 0 && h == 0)
-        return;
-    if (h < w) {
-        fov.UpTan = fov.DownTan = static_cast<float>(h) / static_cast<float>(w);
-    } else {
-        fov.LeftTan = fov.RightTan = static_cast<float>(w) / static_cast<float>(h);
-    }
-}
-
-ovrFovPort fovForWindow(HWND window)
-{
-    ovrFovPort fov = {1.0f, 1.0f, 1.0f, 1.0f};
-    // A handle that names no window fails the read and leaves the tangents of 1.0.
-    RECT client = {};
-    if (GetClientRect(window, &client))
-        applyWindowShape(fov, client.right - client.left, client.bottom - client.top);
-    return fov;
-}
-
 AxisAngle toAxisAngle(const ovrQuatf& q)
 {
     const float pi = 3.1415927f;

@@ -1,8 +1,6 @@
-// The tracking frame's maths, free of JNI and the runtime: the field of view of an
-// eye window, a rotation as axis and angle, and the head's heading.
+// The tracking frame's maths, free of JNI and the runtime: a rotation as axis and
+// angle, and the head's heading.
 #pragma once
-
-#include <windows.h>
 
 #include "hmd_runtime.h"
 
@@ -10,13 +8,6 @@ struct AxisAngle {
     float axis[3];
     float angle; // radians, 0 to pi
 };
-
-// 90 degrees along the window's longer side, the matching narrower angle along the
-// shorter one.
-ovrFovPort fovForWindow(HWND window);
-
-// Writes the shorter side's pair of tangents for a client area of w x h.
-void applyWindowShape(ovrFovPort& fov, int w, int h);
 
 // The shorter way round, for q and -q alike.
 AxisAngle toAxisAngle(const ovrQuatf& q);

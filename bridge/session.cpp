@@ -13,6 +13,7 @@
 #include "gl_window.h"
 #include "host_ids.h"
 #include "vr_bridge_state.h"
+#include "window_capture.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
 
     giveHostFreshEyeTransforms(env, vrClass);
     releaseEarlierEyeTargets();
+    releaseEyeWindowCaptures();
 
     ovrInitParams params = {};
     params.Flags = ovrInit_RequestVersion | ovrInit_MixedRendering | ovrInit_FocusAware;
@@ -149,6 +151,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrDestroy(JNIEnv* env, jclass 
     VrBridgeState& state = vrBridgeState;
     ovr_Destroy(state.hmdSession);
     ovr_Shutdown();
+    releaseEyeWindowCaptures();
     // An ended session's handle must never reach the runtime again: a second
     // vrDestroy, or one after a vrInit whose session creation failed, would pass it.
     state.hmdSession = nullptr;

@@ -11,6 +11,7 @@
 #include "locomotion.h"
 #include "pose_math.h"
 #include "vr_bridge_state.h"
+#include "window_capture.h"
 
 namespace {
 

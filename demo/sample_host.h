@@ -20,6 +20,7 @@
 #include "java_host.h"
 #include "sample_world.h"
 #include "scripted_session.h"
+#include "frame_statistics.h"
 
 namespace demo {
 
@@ -73,7 +74,6 @@ private:
 // The path of a file beside the running program.
 std::wstring besideThisProgram(const std::wstring& fileName);
 
-// Median and 99th percentile (nearest rank) of a series; 0 when empty.
-double percentile(std::vector<double> values, double fraction);
+using frame_statistics::percentile;
 
 } // namespace demo

@@ -72,7 +72,7 @@ EyeColorTarget::~EyeColorTarget()
         currentGlFunctionTable->glDeleteFramebuffers(1, &framebuffer);
 }
 
-void EyeColorTarget::bindAndClear(const EyeDepthBuffer& depth)
+GLuint EyeColorTarget::bind(const EyeDepthBuffer& depth)
 {
     // Preset: a runtime that cannot answer (after shutdown) leaves texture 0
     // attached rather than whatever the stack held.
@@ -85,8 +85,60 @@ void EyeColorTarget::bindAndClear(const EyeDepthBuffer& depth)
     currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth.texture, 0);
     glViewport(0, 0, width, height);
+    boundTexture = texture;
+    return texture;
+}
+
+void EyeColorTarget::bindAndClear(const EyeDepthBuffer& depth)
+{
+    bind(depth);
     // Nothing sets the clear values, so GL's initial (0, 0, 0, 0) and 1.0 apply.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (CoveredArea* area = coveredAreaOf(boundTexture))
+        area->width = area->height = 0;
+}
+
+EyeColorTarget::CoveredArea* EyeColorTarget::coveredAreaOf(GLuint texture)
+{
+    if (!texture)
+        return nullptr;
+    for (CoveredArea& area : coveredAreas)
+        if (area.texture == texture)
+            return &area;
+    // A texture not seen before may hold anything: all of it counts as covered.
+    for (CoveredArea& area : coveredAreas)
+        if (!area.texture) {
+            area = {texture, width, height};
+            return &area;
+        }
+    return nullptr;
+}
+
+void EyeColorTarget::clearAround(int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        w = h = 0;
+    CoveredArea* area = coveredAreaOf(boundTexture);
+    const int coveredWidth = area ? area->width : width;
+    const int coveredHeight = area ? area->height : height;
+    const bool right = coveredWidth > w, above = coveredHeight > h;
+    if (right || above) {
+        // Nothing sets the clear colour, so GL's initial (0, 0, 0, 0) applies.
+        glEnable(GL_SCISSOR_TEST);
+        if (right) {
+            glScissor(w, 0, coveredWidth - w, coveredHeight);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        if (above && w > 0) {
+            glScissor(0, h, w < coveredWidth ? w : coveredWidth, coveredHeight - h);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    if (area) {
+        area->width = w;
+        area->height = h;
+    }
 }
 
 void EyeColorTarget::unbind()

@@ -2,7 +2,7 @@
 // textures, owned by the runtime, with one framebuffer object through which the
 // chain's current texture is drawn; an EyeDepthBuffer is a depth texture of the
 // same size. vrInit makes one pair per eye; every frame submitFrame runs, per eye,
-// bindAndClear, its drawing, unbind and commit. A later vrInit deletes an ended
+// bind, its upload, clearAround, unbind and commit. A later vrInit deletes an ended
 // session's pair while the context that made their GL names is still current.
 //
 // Everything here runs on the thread where the GlWindow context is current.
@@ -35,6 +35,13 @@ public:
     EyeColorTarget(const EyeColorTarget&) = delete;
     EyeColorTarget& operator=(const EyeColorTarget&) = delete;
 
+    // Makes the chain's current texture and the depth texture the render surface,
+    // with the viewport over the whole target; returns the texture's name.
+    GLuint bind(const EyeDepthBuffer& depth);
+    // Makes the colour outside the lower-left w x h, where an image has just been
+    // put, transparent black: the upload never waits for a clear of what it
+    // overwrites, and only what an earlier, larger image left there is cleared.
+    void clearAround(int w, int h);
     void bindAndClear(const EyeDepthBuffer& depth);
     void unbind();
     void commit();
@@ -44,4 +51,16 @@ public:
     GLuint framebuffer = 0;
     int width = 0;
     int height = 0;
+
+private:
+    // Per texture of the chain, the lower-left part that may hold something other
+    // than transparent black. Nothing but this target writes the chain's textures.
+    struct CoveredArea {
+        GLuint texture;
+        int width, height;
+    };
+    CoveredArea* coveredAreaOf(GLuint texture);
+
+    CoveredArea coveredAreas[8] = {};
+    GLuint boundTexture = 0;
 };

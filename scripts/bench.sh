@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The frame-cost benchmark: builds the library, the simulated headset and the
 # benchmark, and runs it under Wine on a private virtual display (4096 x 3072, so
-# that Wine does not clip the 1344 x 1600 eye windows). Prints its figures.
+# that Wine does not clip the largest eye windows). One run measures eye windows of
+# 640 x 720, 1344 x 1600 (the headset's texture) and 2016 x 2240 (1.5 x
+# supersampling, scaled down to fit), unless sizes are given. Prints its figures.
 #
-#   scripts/bench.sh [build-dir] [-- --frames N]        (default build dir: build)
+#   scripts/bench.sh [build-dir] [-- [--size WxH]... [--frames N] [--json]]
+#                                                       (default build dir: build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -20,4 +23,8 @@ testbed="$build/testbed-bench"
 # The simulated headset, found as a developer's runtime is: through LIBOVR_DLL_DIR.
 export LIBOVR_DLL_DIR="Z:${build//\//\\}\\runtime"
 trap '"$root/scripts/wine-run.sh" --testbed "$testbed" --stop >/dev/null 2>&1 || true' EXIT
-"$root/scripts/wine-run.sh" --testbed "$testbed" --timeout 900 "$build/bin/zarnik_bench.exe" "$@"
+case " $* " in
+  *" --size "*) ;;
+  *) set -- --size 640x720 --size 1344x1600 --size 2016x2240 "$@" ;;
+esac
+"$root/scripts/wine-run.sh" --testbed "$testbed" --timeout 1800 "$build/bin/zarnik_bench.exe" "$@"

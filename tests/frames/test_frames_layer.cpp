@@ -9,44 +9,23 @@
 #include <GL/glext.h>
 
 #include "eye_render_targets.h"
+#include "eye_window_session.h"
 #include "gl_function_table.h"
 #include "vr_bridge_state.h"
-#include "eye_windows.h"
 #include "linked_natives.h"
 #include "sim_view.h"
 
 namespace {
 
-struct LinkedSession : ::testing::Environment {
-    void SetUp() override
-    {
-        simhmd_Reset();
+[[maybe_unused]] ::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(new EyeWindowSession(
+    [](jnihost::JavaHost& host) { host.bindNatives(linkedNatives()); }, {0, 700, 640, 360}, {700, 700, 300, 500},
+    [](jnihost::JavaHost&) {
         // A head turned and off the origin, so that both eye poses are non-trivial
         // and differ from each other.
         const ovrPosef head = {{0.0f, 0.3826834f, 0.0f, 0.9238795f}, {0.4f, 1.6f, -0.3f}};
         simhmd_SetHeadPose(&head);
         simhmd_SetTimeStepPerEndFrame(0.011);
-        host = new jnihost::JavaHost;
-        host->bindNatives(linkedNatives());
-        left = new EyeWindow(0, 700, 640, 360, leftEyePattern);
-        right = new EyeWindow(700, 700, 300, 500, rightEyePattern);
-        host->setStaticInt("leftHWND", left->hostHandle());
-        host->setStaticInt("rightHWND", right->hostHandle());
-        host->vrInit(100);
-    }
-    void TearDown() override
-    {
-        host->vrDestroy();
-        delete left;
-        delete right;
-        delete host;
-    }
-
-    static inline jnihost::JavaHost* host = nullptr;
-    static inline EyeWindow* left = nullptr;
-    static inline EyeWindow* right = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(new LinkedSession);
+    }));
 
 class SubmittedLayer : public ::testing::Test {
 protected:
@@ -72,7 +51,7 @@ protected:
         return index;
     }
 
-    jnihost::JavaHost& host = *LinkedSession::host;
+    jnihost::JavaHost& host = *EyeWindowSession::current->host;
 };
 
 TEST_F(SubmittedLayer, carriesTheStoredEyePosesAndSampleTimeOnTheEyesOwnChains)

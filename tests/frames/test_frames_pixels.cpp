@@ -1,15 +1,15 @@
 // End to end through the product library: the host paints its two eye windows with
 // GDI, and what the simulated headset got in each eye's committed texture and in the
-// layer must be the window itself, upright, unscaled, in the right eye, with its
-// colour bytes unchanged, and transparent black around it.
+// layer must be the window itself, upright, in the right eye, with its colour bytes
+// unchanged, and transparent black around it: unscaled when it fits the texture,
+// scaled down whole when it does not.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
 
-#include "java_host.h"
-#include "eye_windows.h"
+#include "eye_window_session.h"
 #include "message_box_probe.h"
 #include "sim_view.h"
 #include "texture_check.h"
@@ -31,38 +31,13 @@ LRESULT CALLBACK noteTarnwickWindow(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// One library session for the whole program, as a host has it.
-struct LibrarySession : ::testing::Environment {
-    void SetUp() override
-    {
-        simhmd_Reset();
-        host = new jnihost::JavaHost;
-        host->loadLibrary(programBesideThisOne(L"ZarnikVR.dll"));
-        left = new EyeWindow(0, 680, 1280, 720, leftEyePattern);
-        right = new EyeWindow(2048, 680, 720, 1280, rightEyePattern);
-
+[[maybe_unused]] ::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(new EyeWindowSession(
+    [](jnihost::JavaHost& host) { host.loadLibrary(programBesideThisOne(L"ZarnikVR.dll")); }, {0, 680, 1280, 720},
+    {2048, 680, 720, 1280}, {}, [](jnihost::JavaHost& host) {
         HHOOK hook = SetWindowsHookExW(WH_CBT, noteTarnwickWindow, nullptr, GetCurrentThreadId());
-        host->vrInit(100);
+        host.vrInit(100);
         UnhookWindowsHookEx(hook);
-        for (const SimHmdCall& call : simCalls())
-            if (call.id == SIMHMD_ovr_CreateTextureSwapChainGL)
-                (leftChain ? rightChain : leftChain) = call.chain;
-    }
-    void TearDown() override
-    {
-        host->vrDestroy();
-        delete left;
-        delete right;
-        delete host;
-    }
-
-    static inline jnihost::JavaHost* host = nullptr;
-    static inline EyeWindow* left = nullptr;
-    static inline EyeWindow* right = nullptr;
-    static inline ovrTextureSwapChain leftChain = nullptr;
-    static inline ovrTextureSwapChain rightChain = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(new LibrarySession);
+    }));
 
 class EyeWindowsInTheHeadset : public ::testing::Test {
 protected:
@@ -95,11 +70,11 @@ protected:
         EXPECT_EQ(viewport.Size.h, h);
     }
 
-    jnihost::JavaHost* const host = LibrarySession::host;
-    EyeWindow* const left = LibrarySession::left;
-    EyeWindow* const right = LibrarySession::right;
-    const ovrTextureSwapChain leftChain = LibrarySession::leftChain;
-    const ovrTextureSwapChain rightChain = LibrarySession::rightChain;
+    jnihost::JavaHost* const host = EyeWindowSession::current->host;
+    EyeWindow* const left = EyeWindowSession::current->left;
+    EyeWindow* const right = EyeWindowSession::current->right;
+    const ovrTextureSwapChain leftChain = EyeWindowSession::current->leftChain;
+    const ovrTextureSwapChain rightChain = EyeWindowSession::current->rightChain;
 };
 
 TEST_F(EyeWindowsInTheHeadset, theContextWindowIsMadeUnderTheExecutablesModuleNotTheLibrarys)
@@ -145,7 +120,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WindowShape{"wide1280x720", 1280, 720, {{0, 880}, {1280, 720}}, 0.5625f, 1.0f},
                       WindowShape{"tall720x1280", 720, 1280, {{0, 320}, {720, 1280}}, 1.0f, 0.5625f},
                       WindowShape{"square800x800", 800, 800, {{0, 800}, {800, 800}}, 1.0f, 1.0f},
-                      WindowShape{"largerThanTheTexture2000x1800", 2000, 1800, {{0, -200}, {2000, 1800}}, 0.9f, 1.0f},
                       WindowShape{"exactlyTheTexture1344x1600", 1344, 1600, {{0, 0}, {1344, 1600}}, 1.0f, 0.84f}),
     [](const ::testing::TestParamInfo<WindowShape>& info) { return info.param.name; });
 
@@ -167,7 +141,6 @@ TEST_P(WindowShapes, giveTheLayerTheImageRectangleAndAFieldOfViewOfTheWindowsAsp
         EXPECT_EQ(layer.Fov[eye].DownTan, shape.upDownTan);
         EXPECT_EQ(layer.Fov[eye].LeftTan, shape.leftRightTan);
         EXPECT_EQ(layer.Fov[eye].RightTan, shape.leftRightTan);
-        // A larger window is not scaled: only its lower-left part reaches the texture.
         EXPECT_EQ(differencesFromWindow(committedPixels(layer.ColorTexture[eye]), *windows[eye],
                                         fourthByteGdiDelivers(windows[eye]->handle())),
                   "");
@@ -254,6 +227,115 @@ TEST_P(FailedCaptures, leaveThatEyeTransparentBlackOverTheWholeTextureAndTheOthe
                                         fourthByteGdiDelivers(window.handle())),
                   "");
     }
+}
+
+struct LargerWindow {
+    const char* name;
+    int w, h;
+    ovrRecti viewport; // inside the texture, the image's own aspect
+    float upDownTan, leftRightTan;
+};
+
+class WindowsLargerThanTheTexture : public EyeWindowsInTheHeadset,
+                                    public ::testing::WithParamInterface<LargerWindow> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    On1344x1600Textures, WindowsLargerThanTheTexture,
+    ::testing::Values(LargerWindow{"wider2000x1800", 2000, 1800, {{0, 390}, {1344, 1210}}, 0.9f, 1.0f},
+                      LargerWindow{"taller1400x2300", 1400, 2300, {{0, 0}, {974, 1600}}, 1.0f, 1400.0f / 2300.0f},
+                      LargerWindow{"widerOnly1500x1000", 1500, 1000, {{0, 704}, {1344, 896}}, 1000.0f / 1500.0f, 1.0f}),
+    [](const ::testing::TestParamInfo<LargerWindow>& info) { return info.param.name; });
+
+TEST_P(WindowsLargerThanTheTexture, arriveWholeScaledDownWithTheirAspectFilteredAndWithTheWindowsFieldOfView)
+{
+    const LargerWindow& shape = GetParam();
+    left->resize(shape.w, shape.h);
+    right->resize(shape.w, shape.h);
+
+    const SimHmdFrame submitted = frame();
+
+    const EyeWindow* windows[2] = {left, right};
+    for (int eye = 0; eye < 2; ++eye) {
+        SCOPED_TRACE(eye == 0 ? "left eye" : "right eye");
+        const ovrLayerEyeFov& layer = submitted.layers[0];
+        const ovrRecti& v = shape.viewport;
+        expectViewport(layer.Viewport[eye], v.Pos.x, v.Pos.y, v.Size.w, v.Size.h);
+        EXPECT_EQ(layer.Fov[eye].UpTan, shape.upDownTan);
+        EXPECT_EQ(layer.Fov[eye].LeftTan, shape.leftRightTan);
+        long blended = 0;
+        EXPECT_EQ(differencesFromScaledWindow(committedPixels(layer.ColorTexture[eye]), *windows[eye],
+                                              fourthByteGdiDelivers(windows[eye]->handle()), v.Size.w, v.Size.h,
+                                              &blended),
+                  "");
+        EXPECT_GT(blended, 0) << "no texel across a border mixes its colours: the image is not filtered";
+    }
+}
+
+TEST_F(EyeWindowsInTheHeadset, resizesBetweenFramesGiveEachFrameTheTexelsOfThatFramesWindow)
+{
+    // Growing, shrinking, past the texture and back, across the chain's textures:
+    // nothing of an earlier, larger image may stay behind.
+    const struct {
+        int w, h;
+    } sizes[] = {{1344, 1600}, {640, 360}, {2000, 1800}, {300, 900}, {1344, 1600}, {1280, 720}, {800, 1600}, {120, 80}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+        left->resize(size.w, size.h);
+        right->resize(size.h, size.w);
+        const SimHmdFrame submitted = frame();
+        const EyeWindow* windows[2] = {left, right};
+        for (int eye = 0; eye < 2; ++eye) {
+            const EyeWindow& window = *windows[eye];
+            const TexturePixels texture = committedPixels(submitted.layers[0].ColorTexture[eye]);
+            const unsigned char alpha = fourthByteGdiDelivers(window.handle());
+            const ovrRecti& viewport = submitted.layers[0].Viewport[eye];
+            if (window.width() <= textureWidth && window.height() <= textureHeight)
+                EXPECT_EQ(differencesFromWindow(texture, window, alpha), "") << "eye " << eye;
+            else
+                EXPECT_EQ(differencesFromScaledWindow(texture, window, alpha, viewport.Size.w, viewport.Size.h), "")
+                    << "eye " << eye;
+        }
+    }
+}
+
+struct EmptySide {
+    const char* name;
+    int w, h;
+    ovrRecti viewport;
+    ovrFovPort fov; // UpTan, DownTan, LeftTan, RightTan
+};
+
+class EmptySides : public EyeWindowsInTheHeadset, public ::testing::WithParamInterface<EmptySide> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    ClientAreas, EmptySides,
+    ::testing::Values(EmptySide{"noWidth0x400", 0, 400, {{0, 1200}, {0, 400}}, {1.0f, 1.0f, 0.0f, 0.0f}},
+                      EmptySide{"noHeight400x0", 400, 0, {{0, 1600}, {400, 0}}, {0.0f, 0.0f, 1.0f, 1.0f}}),
+    [](const ::testing::TestParamInfo<EmptySide>& info) { return info.param.name; });
+
+TEST_P(EmptySides, giveAnEmptyImageRectangleOfTheirOwnAZeroPairOfTangentsAndATransparentTexture)
+{
+    const EmptySide& side = GetParam();
+    left->resize(side.w, side.h);
+    RECT client = {};
+    GetClientRect(left->handle(), &client);
+    ASSERT_EQ(client.right, side.w);
+    ASSERT_EQ(client.bottom, side.h);
+
+    const SimHmdFrame submitted = frame();
+
+    const ovrLayerEyeFov& layer = submitted.layers[0];
+    const ovrRecti& v = side.viewport;
+    expectViewport(layer.Viewport[ovrEye_Left], v.Pos.x, v.Pos.y, v.Size.w, v.Size.h);
+    EXPECT_EQ(layer.Fov[ovrEye_Left].UpTan, side.fov.UpTan);
+    EXPECT_EQ(layer.Fov[ovrEye_Left].DownTan, side.fov.DownTan);
+    EXPECT_EQ(layer.Fov[ovrEye_Left].LeftTan, side.fov.LeftTan);
+    EXPECT_EQ(layer.Fov[ovrEye_Left].RightTan, side.fov.RightTan);
+    EXPECT_EQ(differencesFromTransparentBlack(committedPixels(layer.ColorTexture[ovrEye_Left])), "");
+    // The other eye is unaffected.
+    EXPECT_EQ(differencesFromWindow(committedPixels(layer.ColorTexture[ovrEye_Right]), *right,
+                                    fourthByteGdiDelivers(right->handle())),
+              "");
 }
 
 } // namespace

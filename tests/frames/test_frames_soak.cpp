@@ -1,6 +1,7 @@
 // 10,000 frames through the product library at two eye windows of a few hundred
-// pixels: process memory stays flat after a warm-up, and every device context,
-// bitmap and pixel buffer that a frame makes is released again. GDI objects are
+// pixels: process memory stays flat after a warm-up, the capture's memory DC and
+// DIB section of each eye are made once per window size and kept, every window DC
+// is released within its frame, and vrDestroy leaves nothing. GDI objects are
 // counted in the library's own import table (GetGuiResources gives 0 on Wine).
 #include <gtest/gtest.h>
 
@@ -17,8 +18,8 @@ namespace {
 const int warmUpFrames = 500;
 const int soakFrames = 10000;
 // The heap grows in steps of about a megabyte, so one step may fall into the soak;
-// a device context (over a kilobyte on Wine's heap), a bitmap or a pixel buffer
-// (480 KB) left behind per frame grows far faster.
+// a device context (over a kilobyte on Wine's heap) or a bitmap (480 KB) left
+// behind per frame grows far faster.
 const double allowedGrowthPerFrame = 200.0;
 
 long liveGdiObjects(const SystemObjectCounts& c)
@@ -27,7 +28,7 @@ long liveGdiObjects(const SystemObjectCounts& c)
            (c.bitmapsMade - c.objectsDeleted) + (c.globalBlocksMade - c.globalBlocksFreed);
 }
 
-TEST(FrameSoak, tenThousandFramesKeepMemoryFlatAndReleaseEveryGdiObjectAndBufferTheyMake)
+TEST(FrameSoak, tenThousandFramesKeepMemoryFlatMakeTheCaptureObjectsOncePerSizeAndVrDestroyLeavesNone)
 {
     simhmd_Reset();
     setEyeTextureSizes({512, 512}, {512, 512}); // small textures keep the run short
@@ -56,10 +57,16 @@ TEST(FrameSoak, tenThousandFramesKeepMemoryFlatAndReleaseEveryGdiObjectAndBuffer
     frames(warmUpFrames);
     const SystemObjectCounts before = systemObjectCounts();
     const size_t memoryBefore = privateBytes();
+    // Per eye a memory DC and a DIB section, kept.
+    EXPECT_EQ(before.memoryDcsMade - before.memoryDcsDeleted, 2);
+    EXPECT_EQ(before.dibSectionsMade, 2);
+    EXPECT_EQ(liveGdiObjects(before), 4);
 
     for (int done = 0; done < soakFrames; done += 1000) {
+        if (done == soakFrames / 2)
+            left.resize(300, 400); // one new DIB section for the new size, the old one deleted
         frames(1000);
-        ASSERT_EQ(liveGdiObjects(systemObjectCounts()), liveGdiObjects(before)) << "after " << done + 1000;
+        ASSERT_EQ(liveGdiObjects(systemObjectCounts()), 4) << "after " << done + 1000;
     }
 
     const size_t memoryAfter = privateBytes();
@@ -68,13 +75,15 @@ TEST(FrameSoak, tenThousandFramesKeepMemoryFlatAndReleaseEveryGdiObjectAndBuffer
     std::printf("private bytes %zu -> %zu over %d frames: %.1f bytes per frame\n", memoryBefore, memoryAfter,
                 soakFrames, growthPerFrame);
     EXPECT_LT(growthPerFrame, allowedGrowthPerFrame);
-    // Two of each per frame, one per eye: the counts do watch the capture.
-    EXPECT_EQ(after.memoryDcsMade - before.memoryDcsMade, 2 * soakFrames);
-    EXPECT_EQ(after.bitmapsMade - before.bitmapsMade, 2 * soakFrames);
-    EXPECT_EQ(after.globalBlocksMade - before.globalBlocksMade, 2 * soakFrames);
+    EXPECT_EQ(after.memoryDcsMade - before.memoryDcsMade, 0);
+    EXPECT_EQ(after.bitmapsMade - before.bitmapsMade, 1);
+    EXPECT_EQ(after.objectsDeleted - before.objectsDeleted, 1);
+    EXPECT_EQ(after.globalBlocksMade - before.globalBlocksMade, 0);
+    // The window's DC is the one thing a frame takes, and it gives it back.
     EXPECT_EQ(after.windowDcsGot - before.windowDcsGot, 2 * soakFrames);
-    EXPECT_EQ(liveGdiObjects(after), 0);
+
     host.vrDestroy();
+    EXPECT_EQ(liveGdiObjects(systemObjectCounts()), 0) << "vrDestroy left capture objects";
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // Freeing the product library: the GL context and the context window are released
-// then, and only then (vrDestroy leaves both). Each test loads the library afresh.
+// then, and only then (vrDestroy leaves both), and so is what the capture keeps
+// when a host unloads without vrDestroy. Each test loads the library afresh.
 #include <gtest/gtest.h>
 
+#include "eye_windows.h"
+#include "import_hooks.h"
 #include "java_host.h"
 #include "message_box_probe.h"
 #include "simhmd_control.h"
@@ -79,6 +82,27 @@ TEST_F(LibraryUnload, afterAFailedSessionDestroysTheHiddenWindowAndUnregistersIt
 
     EXPECT_FALSE(IsWindow(hidden));
     EXPECT_FALSE(tarnwickClassRegistered());
+}
+
+TEST_F(LibraryUnload, withoutVrDestroyReleasesTheMemoryDcsAndDibSectionsTheCaptureKept)
+{
+    ASSERT_TRUE(watchSystemObjects(library));
+    EyeWindow left(0, 700, 400, 300, leftEyePattern);
+    EyeWindow right(500, 700, 300, 400, rightEyePattern);
+    host.setStaticInt("leftHWND", left.hostHandle());
+    host.setStaticInt("rightHWND", right.hostHandle());
+    host.vrInit(100);
+    host.getEyeTransforms();
+    host.submitFrame();
+    const SystemObjectCounts running = systemObjectCounts();
+    ASSERT_EQ(running.memoryDcsMade - running.memoryDcsDeleted, 2);
+    ASSERT_EQ(running.dibSectionsMade, 2);
+
+    unload();
+
+    const SystemObjectCounts unloaded = systemObjectCounts();
+    EXPECT_EQ(unloaded.memoryDcsMade, unloaded.memoryDcsDeleted);
+    EXPECT_EQ(unloaded.bitmapsMade, unloaded.objectsDeleted);
 }
 
 } // namespace

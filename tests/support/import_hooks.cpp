@@ -5,20 +5,33 @@
 
 namespace {
 
-
 struct Counters {
     std::atomic<long> windowDcsGot{0}, windowDcsReleased{0};
     std::atomic<long> memoryDcsMade{0}, memoryDcsDeleted{0};
-    std::atomic<long> bitmapsMade{0}, objectsDeleted{0};
+    std::atomic<long> bitmapsMade{0}, objectsDeleted{0}, dibSectionsMade{0};
     std::atomic<long> globalBlocksMade{0}, globalBlocksFreed{0};
     std::atomic<long> glContextsMade{0}, glContextsDeleted{0};
 } counters;
+
+std::atomic<int> failing[3];
+
+bool failsNow(FailingCall function)
+{
+    std::atomic<int>& left = failing[static_cast<int>(function)];
+    int n = left.load();
+    while (n > 0)
+        if (left.compare_exchange_weak(n, n - 1))
+            return true;
+    return false;
+}
 
 decltype(&GetDC) realGetDC;
 decltype(&ReleaseDC) realReleaseDC;
 decltype(&CreateCompatibleDC) realCreateCompatibleDC;
 decltype(&DeleteDC) realDeleteDC;
 decltype(&CreateCompatibleBitmap) realCreateCompatibleBitmap;
+decltype(&CreateDIBSection) realCreateDIBSection;
+decltype(&BitBlt) realBitBlt;
 decltype(&DeleteObject) realDeleteObject;
 decltype(&GlobalAlloc) realGlobalAlloc;
 decltype(&GlobalFree) realGlobalFree;
@@ -48,6 +61,8 @@ int WINAPI hookReleaseDC(HWND window, HDC dc)
 }
 HDC WINAPI hookCreateCompatibleDC(HDC dc)
 {
+    if (failsNow(FailingCall::CreateCompatibleDC))
+        return nullptr;
     HDC made = realCreateCompatibleDC(dc);
     countIf(made != nullptr, counters.memoryDcsMade);
     return made;
@@ -63,6 +78,25 @@ HBITMAP WINAPI hookCreateCompatibleBitmap(HDC dc, int w, int h)
     HBITMAP made = realCreateCompatibleBitmap(dc, w, h);
     countIf(made != nullptr, counters.bitmapsMade);
     return made;
+}
+HBITMAP WINAPI hookCreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                                    DWORD offset)
+{
+    if (failsNow(FailingCall::CreateDIBSection)) {
+        if (bits)
+            *bits = nullptr;
+        return nullptr;
+    }
+    HBITMAP made = realCreateDIBSection(dc, info, usage, bits, section, offset);
+    countIf(made != nullptr, counters.bitmapsMade);
+    countIf(made != nullptr, counters.dibSectionsMade);
+    return made;
+}
+BOOL WINAPI hookBitBlt(HDC to, int x, int y, int w, int h, HDC from, int fromX, int fromY, DWORD rop)
+{
+    if (failsNow(FailingCall::BitBlt))
+        return FALSE;
+    return realBitBlt(to, x, y, w, h, from, fromX, fromY, rop);
 }
 BOOL WINAPI hookDeleteObject(HGDIOBJ object)
 {
@@ -115,18 +149,19 @@ PROC WINAPI hookWglGetProcAddress(LPCSTR name)
 bool watchSystemObjects(HMODULE module)
 {
     // A release the module never imports is a release it never makes: its count
-    // stays 0. Only the makers must be there to be watched.
+    // stays 0. Only the makers that the capture and the context use must be there.
     hookImport(module, "user32.dll", "ReleaseDC", realReleaseDC, &hookReleaseDC);
     hookImport(module, "gdi32.dll", "DeleteDC", realDeleteDC, &hookDeleteDC);
     hookImport(module, "gdi32.dll", "DeleteObject", realDeleteObject, &hookDeleteObject);
     hookImport(module, "kernel32.dll", "GlobalFree", realGlobalFree, &hookGlobalFree);
     hookImport(module, "opengl32.dll", "wglDeleteContext", realWglDeleteContext, &hookWglDeleteContext);
+    hookImport(module, "gdi32.dll", "CreateCompatibleBitmap", realCreateCompatibleBitmap, &hookCreateCompatibleBitmap);
+    hookImport(module, "kernel32.dll", "GlobalAlloc", realGlobalAlloc, &hookGlobalAlloc);
+    hookImport(module, "gdi32.dll", "BitBlt", realBitBlt, &hookBitBlt);
     bool makers = true;
     makers &= hookImport(module, "user32.dll", "GetDC", realGetDC, &hookGetDC);
     makers &= hookImport(module, "gdi32.dll", "CreateCompatibleDC", realCreateCompatibleDC, &hookCreateCompatibleDC);
-    makers &= hookImport(module, "gdi32.dll", "CreateCompatibleBitmap", realCreateCompatibleBitmap,
-                   &hookCreateCompatibleBitmap);
-    makers &= hookImport(module, "kernel32.dll", "GlobalAlloc", realGlobalAlloc, &hookGlobalAlloc);
+    makers &= hookImport(module, "gdi32.dll", "CreateDIBSection", realCreateDIBSection, &hookCreateDIBSection);
     makers &= hookImport(module, "opengl32.dll", "wglCreateContext", realWglCreateContext, &hookWglCreateContext);
     makers &= hookImport(module, "opengl32.dll", "wglGetProcAddress", realWglGetProcAddress, &hookWglGetProcAddress);
     return makers;
@@ -141,9 +176,12 @@ SystemObjectCounts systemObjectCounts()
     counts.memoryDcsDeleted = counters.memoryDcsDeleted;
     counts.bitmapsMade = counters.bitmapsMade;
     counts.objectsDeleted = counters.objectsDeleted;
+    counts.dibSectionsMade = counters.dibSectionsMade;
     counts.globalBlocksMade = counters.globalBlocksMade;
     counts.globalBlocksFreed = counters.globalBlocksFreed;
     counts.glContextsMade = counters.glContextsMade;
     counts.glContextsDeleted = counters.glContextsDeleted;
     return counts;
 }
+
+void failNextCalls(FailingCall function, int calls) { failing[static_cast<int>(function)] = calls; }

@@ -1,6 +1,7 @@
 // Hooks in a module's import address table, so a test can watch what the product
 // library calls in the system DLLs (GDI objects, device contexts, global memory,
-// GL contexts) without faking any of them: each hook counts and forwards.
+// GL contexts) without faking any of them: each hook counts and forwards. A test
+// can also make the next calls of one function fail, as the system would.
 #pragma once
 
 #include <windows.h>
@@ -12,13 +13,20 @@
 struct SystemObjectCounts {
     long windowDcsGot = 0, windowDcsReleased = 0;   // GetDC / ReleaseDC
     long memoryDcsMade = 0, memoryDcsDeleted = 0;   // CreateCompatibleDC / DeleteDC
-    long bitmapsMade = 0, objectsDeleted = 0;       // CreateCompatibleBitmap / DeleteObject
+    long bitmapsMade = 0, objectsDeleted = 0;       // CreateCompatibleBitmap + CreateDIBSection / DeleteObject
+    long dibSectionsMade = 0;                       // CreateDIBSection alone
     long globalBlocksMade = 0, globalBlocksFreed = 0; // GlobalAlloc / GlobalFree
     long glContextsMade = 0, glContextsDeleted = 0; // wglCreateContext + wglCreateContextAttribsARB / wglDeleteContext
 };
 
 // Hooks the functions above in `module`'s imports (wglCreateContextAttribsARB
-// through its wglGetProcAddress). Returns false when a function that makes one of
-// them is not imported; a release that is not imported counts 0.
+// through its wglGetProcAddress), and BitBlt. Returns false when GetDC,
+// CreateCompatibleDC, CreateDIBSection or a GL context maker is not imported; any
+// other function that is not imported counts 0.
 bool watchSystemObjects(HMODULE module);
 SystemObjectCounts systemObjectCounts();
+
+// The next `calls` calls of the function fail without reaching the system: BitBlt
+// returns FALSE, the makers return null.
+enum class FailingCall { BitBlt, CreateCompatibleDC, CreateDIBSection };
+void failNextCalls(FailingCall function, int calls);

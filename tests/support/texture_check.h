@@ -16,5 +16,13 @@ unsigned char fourthByteGdiDelivers(HWND window);
 // first differences.
 std::string differencesFromWindow(const TexturePixels& texture, const EyeWindow& window, unsigned char alpha);
 
+// "" when the lower-left imageWidth x imageHeight texels hold the whole window
+// scaled down by an area filter, upright, and (0, 0, 0, 0) is everywhere else: a
+// texel whose part of the window is one colour has exactly that colour, and one
+// across a border has each channel between those of the colours it covers.
+// `blended` counts the texels of the second kind that match no colour they cover.
+std::string differencesFromScaledWindow(const TexturePixels& texture, const EyeWindow& window, unsigned char alpha,
+                                        int imageWidth, int imageHeight, long* blended = nullptr);
+
 // "" when every texel is (0, 0, 0, 0).
 std::string differencesFromTransparentBlack(const TexturePixels& texture);

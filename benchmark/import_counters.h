@@ -1,6 +1,6 @@
 // Counting and timing wrappers put into ZarnikVR.dll's import address table: every
 // heap allocation the library asks of the C runtime or of Windows, and the time it
-// spends in the three stages of its capture (BitBlt, GetDIBits, glDrawPixels).
+// spends in the two stages of its capture (BitBlt, glTexSubImage2D).
 // The library's own code is untouched; each wrapper forwards to the system.
 #pragma once
 
@@ -25,7 +25,7 @@ struct AllocationCounts {
 };
 
 struct StageTimes {
-    double bitBltMs = 0.0, getDiBitsMs = 0.0, drawPixelsMs = 0.0;
+    double bitBltMs = 0.0, uploadMs = 0.0;
 };
 
 // Patches the imports of `module`; returns the names of the allocation functions

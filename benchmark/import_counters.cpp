@@ -1,4 +1,4 @@
-#include "ImportCounters.h"
+#include "import_counters.h"
 
 #include <GL/gl.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 Native counted = Native::None;
 AllocationCounts counts[3];
-LARGE_INTEGER stageTicks[3];
+LARGE_INTEGER stageTicks[2];
 
 AllocationCounts& current() { return counts[static_cast<int>(counted)]; }
 
@@ -43,8 +43,7 @@ decltype(&GlobalAlloc) realGlobalAlloc;
 decltype(&LocalAlloc) realLocalAlloc;
 decltype(&VirtualAlloc) realVirtualAlloc;
 decltype(&BitBlt) realBitBlt;
-decltype(&GetDIBits) realGetDIBits;
-decltype(&glDrawPixels) realGlDrawPixels;
+decltype(&glTexSubImage2D) realGlTexSubImage2D;
 
 void* __cdecl countMalloc(size_t n) { ++current().malloc; return realMalloc(n); }
 void* __cdecl countCalloc(size_t n, size_t size) { ++current().calloc; return realCalloc(n, size); }
@@ -73,15 +72,11 @@ BOOL WINAPI timeBitBlt(HDC to, int x, int y, int w, int h, HDC from, int x1, int
     StageTimer timer(0);
     return realBitBlt(to, x, y, w, h, from, x1, y1, rop);
 }
-int WINAPI timeGetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage)
+void WINAPI timeGlTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
+                                 GLenum type, const void* pixels)
 {
     StageTimer timer(1);
-    return realGetDIBits(dc, bitmap, start, lines, bits, info, usage);
-}
-void WINAPI timeGlDrawPixels(GLsizei w, GLsizei h, GLenum format, GLenum type, const void* pixels)
-{
-    StageTimer timer(2);
-    realGlDrawPixels(w, h, format, type, pixels);
+    realGlTexSubImage2D(target, level, x, y, w, h, format, type, pixels);
 }
 
 double ticksToMs(LARGE_INTEGER ticks)
@@ -137,9 +132,8 @@ std::vector<std::string> installImportCounters(HMODULE module, std::string& prob
     note(hookImport(module, "kernel32.dll", "LocalAlloc", realLocalAlloc, &countLocalAlloc), "LocalAlloc");
     note(hookImport(module, "kernel32.dll", "VirtualAlloc", realVirtualAlloc, &countVirtualAlloc), "VirtualAlloc");
     if (!hookImport(module, "gdi32.dll", "BitBlt", realBitBlt, &timeBitBlt) ||
-        !hookImport(module, "gdi32.dll", "GetDIBits", realGetDIBits, &timeGetDIBits) ||
-        !hookImport(module, "opengl32.dll", "glDrawPixels", realGlDrawPixels, &timeGlDrawPixels)) {
-        problem = "ZarnikVR.dll does not import BitBlt, GetDIBits and glDrawPixels";
+        !hookImport(module, "opengl32.dll", "glTexSubImage2D", realGlTexSubImage2D, &timeGlTexSubImage2D)) {
+        problem = "ZarnikVR.dll does not import BitBlt and glTexSubImage2D";
         return {};
     }
     return imported;
@@ -149,7 +143,7 @@ void setCountedNative(Native native) { counted = native; }
 
 AllocationCounts allocationsOf(Native native) { return counts[static_cast<int>(native)]; }
 
-StageTimes stageTimes() { return {ticksToMs(stageTicks[0]), ticksToMs(stageTicks[1]), ticksToMs(stageTicks[2])}; }
+StageTimes stageTimes() { return {ticksToMs(stageTicks[0]), ticksToMs(stageTicks[1])}; }
 
 void resetImportCounters()
 {

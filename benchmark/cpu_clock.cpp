@@ -1,0 +1,47 @@
+#include "cpu_clock.h"
+
+#include <windows.h>
+
+namespace bench {
+
+namespace {
+
+bool underWine()
+{
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// Wine answers GetProcessTimes from /proc in 10 ms ticks, coarser than a frame.
+// Its programs are Linux processes, so the kernel's own process clock is one
+// system call away: clock_gettime(CLOCK_PROCESS_CPUTIME_ID), 32-bit call 265.
+bool linuxProcessClock(double& ms)
+{
+    struct {
+        long seconds, nanoseconds;
+    } time = {0, 0};
+    long result = -1;
+    asm volatile("int $0x80" : "=a"(result) : "a"(265), "b"(2), "c"(&time) : "memory");
+    if (result != 0)
+        return false;
+    ms = time.seconds * 1000.0 + time.nanoseconds / 1e6;
+    return true;
+}
+
+} // namespace
+
+double processCpuMs()
+{
+    static const bool wine = underWine();
+    double ms = 0.0;
+    if (wine && linuxProcessClock(ms))
+        return ms;
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto hundredNs = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    };
+    return (hundredNs(kernel) + hundredNs(user)) / 1e4;
+}
+
+} // namespace bench

@@ -1,0 +1,128 @@
+#include "library_frames.h"
+
+#include <windows.h>
+
+#include <GL/gl.h>
+
+#include <map>
+
+#include "clock.h"
+#include "cpu_clock.h"
+#include "frame_statistics.h"
+#include "simhmd_control.h"
+
+namespace bench {
+
+namespace {
+
+bool isLookup(const std::string& function)
+{
+    return function == "FindClass" || function == "GetMethodID" || function == "GetStaticMethodID" ||
+           function == "GetFieldID" || function == "GetStaticFieldID";
+}
+
+int nativeIndex(const std::string& native) { return native == "getEyeTransforms" ? 0 : native == "submitFrame" ? 1 : -1; }
+
+} // namespace
+
+void runLibraryFrame(jnihost::JavaHost& host, ChangingViews& views, int view)
+{
+    host.getEyeTransforms();
+    views.draw(view);
+    host.submitFrame();
+    glFinish();
+}
+
+std::vector<unsigned> committedTexels(ovrTextureSwapChain chain)
+{
+    SimHmdSwapChainInfo info = {};
+    if (!simhmd_GetSwapChainInfo(chain, &info))
+        return {};
+    std::vector<unsigned> texels(static_cast<size_t>(info.desc.Width) * info.desc.Height);
+    if (!simhmd_ReadSwapChainPixels(chain, -1, reinterpret_cast<unsigned char*>(texels.data()),
+                                    static_cast<unsigned>(texels.size() * 4), nullptr, nullptr))
+        return {};
+    return texels;
+}
+
+LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, ChangingViews& views, int frames, int firstView)
+{
+    LibraryFrames result;
+    result.frames = frames;
+    for (int i = 0; i < 5; ++i)
+        runLibraryFrame(host, views, firstView - 5 + i);
+    host.clearRecords();
+    resetImportCounters();
+
+    std::vector<double> bitBlt, upload;
+    for (int i = 0; i < frames; ++i) {
+        const StageTimes before = stageTimes();
+        const LARGE_INTEGER t0 = demo::now();
+        const double c0 = processCpuMs();
+        setCountedNative(Native::GetEyeTransforms);
+        host.getEyeTransforms();
+        setCountedNative(Native::None);
+        const double c1 = processCpuMs();
+        const LARGE_INTEGER t1 = demo::now();
+
+        views.draw(firstView + i); // the host's own drawing: not the library's cost
+
+        const LARGE_INTEGER t2 = demo::now();
+        const double c2 = processCpuMs();
+        setCountedNative(Native::SubmitFrame);
+        host.submitFrame();
+        setCountedNative(Native::None);
+        glFinish();
+        const double c3 = processCpuMs();
+        const LARGE_INTEGER t3 = demo::now();
+        const StageTimes after = stageTimes();
+
+        result.costs.wallMs.push_back(demo::millisecondsBetween(t0, t1) + demo::millisecondsBetween(t2, t3));
+        result.costs.cpuMs.push_back((c1 - c0) + (c3 - c2));
+        bitBlt.push_back(after.bitBltMs - before.bitBltMs);
+        upload.push_back(after.uploadMs - before.uploadMs);
+
+        std::map<std::string, int> byFunction[2];
+        for (const jnihost::JniCall& call : host.jniCalls()) {
+            const int n = nativeIndex(call.native);
+            if (n < 0)
+                continue;
+            result.jniCalls[n] += 1;
+            result.jniLookups[n] += isLookup(call.function) ? 1 : 0;
+            byFunction[n][call.function] += 1;
+        }
+        for (int n = 0; n < 2; ++n) {
+            result.jniCallsOfLastFrame[n].clear();
+            for (const auto& entry : byFunction[n])
+                result.jniCallsOfLastFrame[n] += (result.jniCallsOfLastFrame[n].empty() ? "" : ", ") + entry.first +
+                                                 " " + std::to_string(entry.second);
+        }
+        host.clearRecords();
+        // The runtime's own logs would grow with every frame.
+        simhmd_ClearCalls();
+        simhmd_ClearFrames();
+    }
+    for (int n = 0; n < 2; ++n) {
+        result.allocationTotals[n] = allocationsOf(n == 0 ? Native::GetEyeTransforms : Native::SubmitFrame);
+        result.allocations[n] = static_cast<double>(result.allocationTotals[n].total()) / frames;
+        result.jniCalls[n] /= frames;
+        result.jniLookups[n] /= frames;
+    }
+    result.bitBltMs = frame_statistics::median(bitBlt);
+    result.uploadMs = frame_statistics::median(upload);
+
+    runLibraryFrame(host, views, firstView + frames);
+    SimHmdFrame last = {};
+    if (simhmd_GetFrameCount() > 0)
+        simhmd_GetFrame(simhmd_GetFrameCount() - 1, &last);
+    for (int eye = 0; eye < 2; ++eye)
+        result.chains[eye] = last.layers[0].ColorTexture[eye];
+    SimHmdSwapChainInfo info = {};
+    if (simhmd_GetSwapChainInfo(result.chains[0], &info)) {
+        result.textureWidth = info.desc.Width;
+        result.textureHeight = info.desc.Height;
+    }
+    return result;
+}
+
+} // namespace bench

@@ -1,0 +1,120 @@
+#include "area_filter.h"
+
+#include <emmintrin.h>
+#include <stdlib.h>
+
+namespace {
+
+// Two channels at a time: each 16-bit lane holds one channel times its shares, at
+// most 255 x 256, so neither lane overflows into the other.
+void addShare(uint32_t pixel, uint32_t share, uint32_t& redBlue, uint32_t& alphaGreen)
+{
+    redBlue += (pixel & 0x00FF00FFu) * share;
+    alphaGreen += ((pixel >> 8) & 0x00FF00FFu) * share;
+}
+
+uint32_t rounded(uint32_t redBlue, uint32_t alphaGreen)
+{
+    return (((redBlue + 0x00800080u) >> 8) & 0x00FF00FFu) | ((alphaGreen + 0x00800080u) & 0xFF00FF00u);
+}
+
+} // namespace
+
+bool buildFilter(AreaFilter& filter, int sourceLength, int outputLength)
+{
+    filter.taps = (sourceLength + outputLength - 1) / outputLength + 1;
+    filter.first = static_cast<int*>(malloc(sizeof(int) * outputLength));
+    filter.count = static_cast<int*>(malloc(sizeof(int) * outputLength));
+    filter.weights = static_cast<uint32_t*>(calloc(static_cast<size_t>(outputLength) * filter.taps, sizeof(uint32_t)));
+    filter.groups = (filter.taps + 3) / 4;
+    filter.lanes =
+        static_cast<uint16_t*>(calloc(static_cast<size_t>(outputLength) * filter.groups * 16, sizeof(uint16_t)));
+    if (!filter.first || !filter.count || !filter.weights || !filter.lanes)
+        return false;
+    // Lengths in units of 1 / outputLength source pixels: output pixel x spans
+    // [x * sourceLength, (x + 1) * sourceLength), source pixel i [i * outputLength, ...).
+    for (int x = 0; x < outputLength; ++x) {
+        const long long start = static_cast<long long>(x) * sourceLength;
+        const long long end = start + sourceLength;
+        const int firstSource = static_cast<int>(start / outputLength);
+        const int lastSource = static_cast<int>((end - 1) / outputLength);
+        filter.first[x] = firstSource;
+        filter.count[x] = lastSource - firstSource + 1;
+        long long covered = 0;
+        uint32_t given = 0;
+        for (int i = firstSource; i <= lastSource; ++i) {
+            const long long from = i * static_cast<long long>(outputLength);
+            const long long to = from + outputLength;
+            covered += (end < to ? end : to) - (start > from ? start : from);
+            // Rounded running totals: the shares sum to 256 whatever the rounding.
+            const uint32_t total = static_cast<uint32_t>((covered * 256 + sourceLength / 2) / sourceLength);
+            const int tap = i - firstSource;
+            filter.weights[static_cast<size_t>(x) * filter.taps + tap] = total - given;
+            uint16_t* lanes = filter.lanes + (static_cast<size_t>(x) * filter.groups + tap / 4) * 16 + (tap % 4) * 4;
+            lanes[0] = lanes[1] = lanes[2] = lanes[3] = static_cast<uint16_t>(total - given);
+            given = total;
+        }
+    }
+    return true;
+}
+
+void releaseFilter(AreaFilter& filter)
+{
+    free(filter.first);
+    free(filter.count);
+    free(filter.weights);
+    free(filter.lanes);
+    filter = AreaFilter();
+}
+
+// One output pixel at a time from four source pixels at a time: pixels 0 and 1 of
+// a group in one register, 2 and 3 in another, a channel in each 16-bit lane.
+void filterRow(const uint32_t* source, const AreaFilter& columns, int outputWidth, uint32_t* output)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    for (int x = 0; x < outputWidth; ++x) {
+        const uint32_t* from = source + columns.first[x];
+        const __m128i* shares =
+            reinterpret_cast<const __m128i*>(columns.lanes + static_cast<size_t>(x) * columns.groups * 16);
+        __m128i sum = zero;
+        for (int g = 0; g < columns.groups; ++g) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * g));
+            const __m128i low = _mm_unpacklo_epi8(pixels, zero), high = _mm_unpackhi_epi8(pixels, zero);
+            sum = _mm_add_epi16(sum, _mm_mullo_epi16(low, _mm_loadu_si128(shares + 2 * g)));
+            sum = _mm_add_epi16(sum, _mm_mullo_epi16(high, _mm_loadu_si128(shares + 2 * g + 1)));
+        }
+        sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+        sum = _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+        output[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+    }
+}
+
+// Four pixels at a time, a channel in each 16-bit lane, with the same rounding as
+// addShare and rounded: the shares of one output row are the same across it.
+void blendRows(const uint32_t* const* sourceRows, const AreaFilter& rows, int y, int width, uint32_t* output)
+{
+    const uint32_t* shares = rows.weights + static_cast<size_t>(y) * rows.taps;
+    const int count = rows.count[y];
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i low = zero, high = zero;
+        for (int k = 0; k < count; ++k) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sourceRows[k] + x));
+            const __m128i share = _mm_set1_epi16(static_cast<short>(shares[k]));
+            low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), share));
+            high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), share));
+        }
+        low = _mm_srli_epi16(_mm_add_epi16(low, half), 8);
+        high = _mm_srli_epi16(_mm_add_epi16(high, half), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(output + x), _mm_packus_epi16(low, high));
+    }
+    for (; x < width; ++x) {
+        uint32_t redBlue = 0, alphaGreen = 0;
+        for (int k = 0; k < count; ++k)
+            addShare(sourceRows[k][x], shares[k], redBlue, alphaGreen);
+        output[x] = rounded(redBlue, alphaGreen);
+    }
+}

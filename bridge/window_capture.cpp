@@ -1,0 +1,255 @@
+#include "window_capture.h"
+
+#include <GL/glext.h>
+
+#include <stdint.h>
+#include <stdlib.h>
+
+#include "area_filter.h"
+
+namespace {
+
+struct EyeCapture {
+    HDC memoryDc = nullptr;
+    HGDIOBJ originalBitmap = nullptr; // the memory DC's own, selected back before a delete
+    // What the objects below were made for.
+    int windowWidth = 0, windowHeight = 0;
+    int imageWidth = 0, imageHeight = 0;
+    // The image as it goes to the texture: bottom-up rows of 4 x imageWidth bytes.
+    HBITMAP image = nullptr;
+    uint32_t* imageBits = nullptr;
+    // Only for a window larger than the texture: a band of window rows at full
+    // width, top-down, and the filter's working row.
+    HBITMAP band = nullptr;
+    uint32_t* bandBits = nullptr;
+    int bandRows = 0;
+    AreaFilter columns, rows;
+    uint32_t* blendedRow = nullptr; // windowWidth pixels
+    const uint32_t** tapRows = nullptr;
+};
+
+EyeCapture eyeCaptures[2];
+
+HBITMAP makeDibSection(HDC memoryDc, int w, int h, uint32_t*& bits)
+{
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = w;
+    header.biHeight = h; // positive: rows bottom-up; negative: top-down
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    void* memory = nullptr;
+    HBITMAP made =
+        CreateDIBSection(memoryDc, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &memory, nullptr, 0);
+    bits = static_cast<uint32_t*>(memory);
+    return made;
+}
+
+void selectInto(EyeCapture& c, HBITMAP bitmap)
+{
+    HGDIOBJ previous = SelectObject(c.memoryDc, bitmap);
+    if (!c.originalBitmap)
+        c.originalBitmap = previous;
+}
+
+// What was made for one client size; the memory DC stays.
+void releaseSized(EyeCapture& c)
+{
+    // A bitmap cannot be deleted while it is selected.
+    if (c.memoryDc && c.originalBitmap)
+        SelectObject(c.memoryDc, c.originalBitmap);
+    if (c.image)
+        DeleteObject(c.image);
+    if (c.band)
+        DeleteObject(c.band);
+    releaseFilter(c.columns);
+    releaseFilter(c.rows);
+    free(c.blendedRow);
+    free(c.tapRows);
+    HDC memoryDc = c.memoryDc;
+    HGDIOBJ originalBitmap = c.originalBitmap;
+    c = EyeCapture();
+    c.memoryDc = memoryDc;
+    c.originalBitmap = originalBitmap;
+}
+
+void releaseAll(EyeCapture& c)
+{
+    releaseSized(c);
+    if (c.memoryDc)
+        DeleteDC(c.memoryDc);
+    c = EyeCapture();
+}
+
+bool makeSized(EyeCapture& c, int w, int h, int imageWidth, int imageHeight, int textureWidth, int textureHeight)
+{
+    c.windowWidth = w;
+    c.windowHeight = h;
+    c.imageWidth = imageWidth;
+    c.imageHeight = imageHeight;
+    c.image = makeDibSection(c.memoryDc, imageWidth, imageHeight, c.imageBits);
+    if (!c.image)
+        return false;
+    if (w == imageWidth && h == imageHeight)
+        return true;
+
+    // The band holds no more bytes than the texture, whatever the window's size.
+    const long long textureArea = static_cast<long long>(textureWidth) * textureHeight;
+    if (!buildFilter(c.columns, w, imageWidth) || !buildFilter(c.rows, h, imageHeight))
+        return false;
+    // At least the rows of one output row.
+    c.bandRows = static_cast<int>(textureArea / w < h ? textureArea / w : h);
+    if (c.bandRows < c.rows.taps)
+        c.bandRows = c.rows.taps < h ? c.rows.taps : h;
+    c.band = makeDibSection(c.memoryDc, w, -c.bandRows, c.bandBits);
+    // filterRow reads a little past the row.
+    c.blendedRow = static_cast<uint32_t*>(calloc(w + 4 * c.columns.groups, sizeof(uint32_t)));
+    c.tapRows = static_cast<const uint32_t**>(malloc(sizeof(uint32_t*) * c.rows.taps));
+    return c.band && c.blendedRow && c.tapRows;
+}
+
+// The window's rows pass through the band top to bottom; each output row blends
+// the rows it overlaps, then is filtered along.
+bool copyScaled(EyeCapture& c, HDC windowDc)
+{
+    selectInto(c, c.band);
+    int bandStart = 0, bandEnd = 0; // window rows now in the band
+    for (int y = 0; y < c.imageHeight; ++y) {
+        const int first = c.rows.first[y];
+        const int count = c.rows.count[y];
+        if (first + count > bandEnd) {
+            const int rows = c.windowHeight - first < c.bandRows ? c.windowHeight - first : c.bandRows;
+            if (!BitBlt(c.memoryDc, 0, 0, c.windowWidth, rows, windowDc, 0, first, SRCCOPY))
+                return false;
+            // The bits are the DIB section's own memory: GDI must be done writing them.
+            GdiFlush();
+            bandStart = first;
+            bandEnd = first + rows;
+        }
+        for (int k = 0; k < count; ++k)
+            c.tapRows[k] = c.bandBits + static_cast<size_t>(first + k - bandStart) * c.windowWidth;
+        blendRows(c.tapRows, c.rows, y, c.windowWidth, c.blendedRow);
+        // Bottom-up: the image's top row is its last in memory.
+        filterRow(c.blendedRow, c.columns, c.imageWidth,
+                  c.imageBits + static_cast<size_t>(c.imageHeight - 1 - y) * c.imageWidth);
+    }
+    return true;
+}
+
+bool copyUnscaled(EyeCapture& c, HDC windowDc)
+{
+    selectInto(c, c.image);
+    if (!BitBlt(c.memoryDc, 0, 0, c.imageWidth, c.imageHeight, windowDc, 0, 0, SRCCOPY))
+        return false;
+    GdiFlush();
+    return true;
+}
+
+// The side that fits the texture tightest spans it; the other keeps the aspect.
+CapturedImage imageSizeFor(int w, int h, int textureWidth, int textureHeight)
+{
+    if (w <= textureWidth && h <= textureHeight)
+        return {w, h};
+    if (static_cast<long long>(w) * textureHeight >= static_cast<long long>(h) * textureWidth)
+        return {textureWidth, static_cast<int>((static_cast<long long>(h) * textureWidth + w / 2) / w)};
+    return {static_cast<int>((static_cast<long long>(w) * textureHeight + h / 2) / h), textureHeight};
+}
+
+CapturedImage copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint texture, ovrRecti& viewport,
+                         ovrFovPort& fov)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    const int w = client.right - client.left;
+    const int h = client.bottom - client.top;
+    applyWindowShape(fov, w, h);
+    // A minimised window: nothing to show, as a failed capture.
+    if (w < 0 || h < 0 || (w == 0 && h == 0))
+        return {};
+
+    const int textureWidth = viewport.Size.w;
+    const int textureHeight = viewport.Size.h;
+    const CapturedImage image = imageSizeFor(w, h, textureWidth, textureHeight);
+    if (image.width == 0 || image.height == 0) {
+        // 0 x N or N x 0: an empty rectangle of its own, as the fov's zero pair says.
+        releaseSized(c);
+        viewport = {{0, textureHeight - image.height}, {image.width, image.height}};
+        return image;
+    }
+
+    if (!c.image || c.windowWidth != w || c.windowHeight != h || c.imageWidth != image.width ||
+        c.imageHeight != image.height) {
+        releaseSized(c);
+        if (!makeSized(c, w, h, image.width, image.height, textureWidth, textureHeight)) {
+            releaseAll(c);
+            return {};
+        }
+    }
+    const bool scaled = w != image.width || h != image.height;
+    if (!(scaled ? copyScaled(c, windowDc) : copyUnscaled(c, windowDc))) {
+        releaseAll(c);
+        return {};
+    }
+    viewport = {{0, textureHeight - image.height}, {image.width, image.height}};
+
+    // Bytes blue, green, red, fourth: as one little-endian word, BGRA with
+    // 8_8_8_8_REV, the upload drivers take fastest (of glDrawPixels and an unpack
+    // buffer too, it measured fastest on Mesa). Rows of 4 x width bytes keep the
+    // unpack alignment of 4.
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    c.imageBits);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return image;
+}
+
+} // namespace
+
+void applyWindowShape(ovrFovPort& fov, int w, int h)
+{
+    // An empty client area (a minimised window) would give 0/0: keep the tangents
+    // of 1.0 instead, so the runtime always receives a finite field of view.
+    if (w == 0 && h == 0)
+        return;
+    if (h < w) {
+        fov.UpTan = fov.DownTan = static_cast<float>(h) / static_cast<float>(w);
+    } else {
+        fov.LeftTan = fov.RightTan = static_cast<float>(w) / static_cast<float>(h);
+    }
+}
+
+ovrFovPort fovForWindow(HWND window)
+{
+    ovrFovPort fov = {1.0f, 1.0f, 1.0f, 1.0f};
+    // A handle that names no window fails the read and leaves the tangents of 1.0.
+    RECT client = {};
+    if (GetClientRect(window, &client))
+        applyWindowShape(fov, client.right - client.left, client.bottom - client.top);
+    return fov;
+}
+
+CapturedImage captureEyeWindow(int eye, HWND window, GLuint texture, ovrRecti& viewport, ovrFovPort& fov)
+{
+    // A handle that names no window is a failed capture: GetDC(0) would copy the
+    // whole screen into the headset.
+    if (eye < 0 || eye > 1 || !texture || !window || !IsWindow(window))
+        return {};
+    EyeCapture& c = eyeCaptures[eye];
+    HDC windowDc = GetDC(window);
+    if (!windowDc)
+        return {};
+    if (!c.memoryDc)
+        c.memoryDc = CreateCompatibleDC(windowDc);
+    CapturedImage image;
+    if (c.memoryDc)
+        image = copyWindow(c, window, windowDc, texture, viewport, fov);
+    ReleaseDC(window, windowDc);
+    return image;
+}
+
+void releaseEyeWindowCaptures()
+{
+    for (EyeCapture& c : eyeCaptures)
+        releaseAll(c);
+}

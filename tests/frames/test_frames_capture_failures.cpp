@@ -1,0 +1,108 @@
+// The capture's GDI calls failing, made to fail in the product library's own import
+// table: the eye whose call failed shows transparent black over its whole texture
+// with the whole texture as its viewport, the other eye and the frame go on, every
+// object the failed capture held is released, and the next frame works again.
+#include <gtest/gtest.h>
+
+#include "eye_window_session.h"
+#include "import_hooks.h"
+#include "message_box_probe.h"
+#include "sim_view.h"
+#include "texture_check.h"
+
+namespace {
+
+const int textureWidth = 1344; // the simulated headset's default eye texture
+const int textureHeight = 1600;
+
+[[maybe_unused]] ::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(new EyeWindowSession(
+    [](jnihost::JavaHost& host) {
+        host.loadLibrary(programBesideThisOne(L"ZarnikVR.dll"));
+        watchSystemObjects(GetModuleHandleW(L"ZarnikVR.dll"));
+    },
+    {0, 680, 1280, 720}, {2048, 680, 720, 1280}));
+
+long liveCaptureObjects(const SystemObjectCounts& c)
+{
+    return (c.windowDcsGot - c.windowDcsReleased) + (c.memoryDcsMade - c.memoryDcsDeleted) +
+           (c.bitmapsMade - c.objectsDeleted);
+}
+
+struct FailingGdiCall {
+    const char* name;
+    FailingCall call;
+};
+
+class CaptureGdiFailures : public ::testing::TestWithParam<FailingGdiCall> {
+protected:
+    void SetUp() override
+    {
+        // A fresh session: its first frame makes every object the capture keeps.
+        host->vrDestroy();
+        host->vrInit(100);
+        host->clearRecords();
+    }
+    void TearDown() override
+    {
+        failNextCalls(GetParam().call, 0);
+        EXPECT_EQ(host->violationReport(), "");
+    }
+
+    SimHmdFrame frame()
+    {
+        host->getEyeTransforms();
+        left->paint();
+        right->paint();
+        host->submitFrame();
+        return lastSimFrame();
+    }
+
+    jnihost::JavaHost* const host = EyeWindowSession::current->host;
+    EyeWindow* const left = EyeWindowSession::current->left;
+    EyeWindow* const right = EyeWindowSession::current->right;
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    LeftEyesCall, CaptureGdiFailures,
+    ::testing::Values(FailingGdiCall{"BitBlt", FailingCall::BitBlt},
+                      FailingGdiCall{"CreateDIBSection", FailingCall::CreateDIBSection},
+                      FailingGdiCall{"CreateCompatibleDC", FailingCall::CreateCompatibleDC}),
+    [](const ::testing::TestParamInfo<FailingGdiCall>& info) { return info.param.name; });
+
+TEST_P(CaptureGdiFailures, leaveThatEyeClearAndWholeTheFrameSubmittedNothingHeldAndTheNextFrameWhole)
+{
+    const unsigned framesBefore = simhmd_GetFrameCount();
+    // The context's own window DC and the like, held from vrInit on.
+    const long held = liveCaptureObjects(systemObjectCounts());
+    failNextCalls(GetParam().call, 1); // the left eye's, which comes first
+
+    const SimHmdFrame failed = frame();
+
+    EXPECT_EQ(simhmd_GetFrameCount(), framesBefore + 1) << "the frame was not ended";
+    const ovrLayerEyeFov& layer = failed.layers[0];
+    const ovrRecti& viewport = layer.Viewport[ovrEye_Left];
+    EXPECT_EQ(viewport.Pos.x, 0);
+    EXPECT_EQ(viewport.Pos.y, 0);
+    EXPECT_EQ(viewport.Size.w, textureWidth);
+    EXPECT_EQ(viewport.Size.h, textureHeight);
+    EXPECT_EQ(layer.Fov[ovrEye_Left].UpTan, 0.5625f) << "the window's shape, read before the capture";
+    EXPECT_EQ(layer.Fov[ovrEye_Left].LeftTan, 1.0f);
+    EXPECT_EQ(differencesFromTransparentBlack(committedPixels(layer.ColorTexture[ovrEye_Left])), "");
+    EXPECT_EQ(differencesFromWindow(committedPixels(layer.ColorTexture[ovrEye_Right]), *right,
+                                    fourthByteGdiDelivers(right->handle())),
+              "");
+    // Only the right eye's memory DC and DIB section are kept: every window DC is back.
+    const SystemObjectCounts afterFailure = systemObjectCounts();
+    EXPECT_EQ(liveCaptureObjects(afterFailure) - held, 2);
+
+    const SimHmdFrame next = frame();
+
+    EXPECT_EQ(next.frameIndex, failed.frameIndex + 1);
+    EXPECT_EQ(next.layers[0].Viewport[ovrEye_Left].Pos.y, textureHeight - 720);
+    EXPECT_EQ(differencesFromWindow(committedPixels(next.layers[0].ColorTexture[ovrEye_Left]), *left,
+                                    fourthByteGdiDelivers(left->handle())),
+              "");
+    EXPECT_EQ(liveCaptureObjects(systemObjectCounts()) - held, 4);
+}
+
+} // namespace
