@@ -57,9 +57,11 @@ TEST(FrameSoak, tenThousandFramesKeepMemoryFlatAndReleaseEveryGdiObjectAndBuffer
     const SystemObjectCounts before = systemObjectCounts();
     const size_t memoryBefore = privateBytes();
 
-    for (int done = 0; done < soakFrames; done += 1000) {
-        frames(1000);
-        ASSERT_EQ(liveGdiObjects(systemObjectCounts()), liveGdiObjects(before)) << "after " << done + 1000;
+    // A line now and then: the test bed takes a long silence for a hang.
+    for (int done = 0; done < soakFrames; done += 250) {
+        frames(250);
+        ASSERT_EQ(liveGdiObjects(systemObjectCounts()), liveGdiObjects(before)) << "after " << done + 250;
+        std::printf("%d frames\n", done + 250);
     }
 
     const size_t memoryAfter = privateBytes();
