@@ -218,7 +218,7 @@ struct ErrorTextCase {
 
 class SessionCreationErrorText : public StartUp, public ::testing::WithParamInterface<ErrorTextCase> {};
 
-// "Unable to create OVR session! -1007 -1007: " is 43 characters, so 568 characters
+// "Unable to create OVR session! -1007 -1006: " is 43 characters, so 568 characters
 // of runtime text fill the 611 that the message can hold.
 INSTANTIATE_TEST_SUITE_P(Lengths, SessionCreationErrorText,
                          ::testing::Values(ErrorTextCase{"short", 17}, ErrorTextCase{"fillsTheBuffer", 568},
@@ -231,12 +231,13 @@ TEST_P(SessionCreationErrorText, becomesARuntimeExceptionCutTo611CharactersAndVr
     std::string text;
     for (size_t i = 0; i < GetParam().textLength; ++i)
         text += static_cast<char>('a' + i % 26);
-    simhmd_FailNextCreate(ovrError_NoHmd, text.c_str());
+    // ovr_Create's result first, then the last error's own code.
+    simhmd_FailNextCreateWithErrorCode(ovrError_NoHmd, ovrError_ServiceError, text.c_str());
     Timeline timeline(host);
 
     host.vrInit(100);
 
-    const std::string expected = ("Unable to create OVR session! -1007 -1007: " + text).substr(0, 611);
+    const std::string expected = ("Unable to create OVR session! -1007 -1006: " + text).substr(0, 611);
     ASSERT_TRUE(host.pendingException().has_value());
     EXPECT_EQ(host.pendingException()->className, "java/lang/RuntimeException");
     EXPECT_EQ(host.pendingException()->message, expected);
