@@ -5,7 +5,9 @@
 //
 //   session_fatal_child <mode> <log file>
 //   modes: no-runtime (run from bin/noruntime; touches no simulated headset),
-//          runtime-refuses, other-adapter, left-texture-fails, right-texture-fails
+//          runtime-refuses, other-adapter-low, other-adapter-high (the session's
+//          LUID differs from DXGI's in that half only), left-texture-fails,
+//          right-texture-fails
 // Exit status 0 means vrInit returned; 2 means the set-up went wrong. The library's
 // MessageBoxA is watched through its import table, so the log shows the box's
 // owner, caption and type before the box itself appears.
@@ -54,6 +56,15 @@ int WINAPI logMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     return realMessageBox(owner, text, caption, type);
 }
 
+// The library ends the process with exit() after its box. Under Wine the DLL
+// clean-up of a normal exit can hang in a process that has used DXGI, and only the
+// status is looked at, so the process ends with that status at once.
+void __cdecl endWithoutCleanUp(int status)
+{
+    std::fflush(logFile);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+}
+
 // ZarnikVR.dll sits in bin; a child in bin/noruntime finds it one folder up.
 std::wstring productLibrary()
 {
@@ -66,6 +77,23 @@ std::wstring productLibrary()
     return folder + L"..\\ZarnikVR.dll";
 }
 
+// DXGI adapter 0's LUID with one half changed, read and written as a Windows LUID
+// whatever the runtime's declaration of the record.
+void reportAdapterWithOneHalfChanged(bool highHalf)
+{
+    ovrGraphicsLuid luid;
+    simhmd_GetDxgiAdapterLuid(&luid);
+    LUID windowsLuid;
+    static_assert(sizeof windowsLuid == sizeof luid, "a LUID is 8 bytes");
+    std::memcpy(&windowsLuid, &luid, sizeof windowsLuid);
+    if (highHalf)
+        windowsLuid.HighPart += 1;
+    else
+        windowsLuid.LowPart += 1;
+    std::memcpy(&luid, &windowsLuid, sizeof luid);
+    simhmd_SetAdapterLuid(&luid);
+}
+
 bool prepareHeadset(const std::string& mode)
 {
     if (mode == "no-runtime")
@@ -74,11 +102,8 @@ bool prepareHeadset(const std::string& mode)
     simhmd_SetCallObserver(&logSimCall, nullptr);
     if (mode == "runtime-refuses") {
         simhmd_FailNextInitialize(ovrError_ServiceError, "The service is not running.");
-    } else if (mode == "other-adapter") {
-        ovrGraphicsLuid luid;
-        simhmd_GetDxgiAdapterLuid(&luid);
-        luid.LowPart += 1;
-        simhmd_SetAdapterLuid(&luid);
+    } else if (mode == "other-adapter-low" || mode == "other-adapter-high") {
+        reportAdapterWithOneHalfChanged(mode == "other-adapter-high");
     } else if (mode == "left-texture-fails") {
         simhmd_FailSwapChainCreation(1, ovrError_MemoryAllocationFailure);
     } else if (mode == "right-texture-fails") {
@@ -105,6 +130,7 @@ int main(int argc, char** argv)
             GetModuleHandleW(library.c_str()), "user32.dll", "MessageBoxA", reinterpret_cast<void*>(&logMessageBox)));
         if (!realMessageBox)
             return 2;
+        patchImport(GetModuleHandleW(library.c_str()), "msvcrt.dll", "exit", reinterpret_cast<void*>(&endWithoutCleanUp));
         javaHost.setHostCallHook([](const jnihost::HostCall& call) { logLine("host " + call.method); });
         if (!prepareHeadset(mode))
             return 2;
