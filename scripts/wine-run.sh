@@ -39,8 +39,10 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 if [ "$stop" -eq 1 ]; then
-  [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null || true
+  # -w: the next run must find the old server gone, not still ending.
+  [ -d "$WINEPREFIX" ] && { wineserver -k 2>/dev/null; timeout 30 wineserver -w 2>/dev/null; } || true
   if [ -f "$testbed/xvfb.pid" ]; then kill "$(cat "$testbed/xvfb.pid")" 2>/dev/null || true; rm -f "$testbed/xvfb.pid"; fi
+  rm -f "$testbed/desktop.pid"
   exit 0
 fi
 
@@ -84,7 +86,8 @@ start_display() {
 # desktop lives until --stop. Where a program's desktop is already up, ours ends at
 # once and is tried again by the next run, until it finds none.
 desktop_alive() {
-  [ -f "$testbed/desktop.pid" ] && kill -0 "$(cat "$testbed/desktop.pid")" 2>/dev/null
+  [ -f "$testbed/desktop.pid" ] && tr '\0' ' ' 2>/dev/null <"/proc/$(cat "$testbed/desktop.pid")/cmdline" |
+    grep -q 'explorer.exe'
 }
 
 start_desktop() {
