@@ -7,7 +7,8 @@
 #   scripts/stress.sh N [-j JOBS] [-B BUILD_DIR] [-- extra ctest arguments]
 #
 # JOBS defaults to 6; the build tree (default: build) is configured and built
-# first. Each round's output is kept in BUILD_DIR/stress/round-K.log.
+# first. Each round starts a fresh test bed (display, wineserver, desktop) and
+# leaves its output in BUILD_DIR/stress/round-K.log.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -39,6 +40,8 @@ for round in $(seq 1 "$rounds"); do
   log="$logs/round-$round.log"
   round_start=$SECONDS
   ctest --test-dir "$build" -j"$jobs" --output-on-failure "$@" >"$log" 2>&1 || true
+  # Each round starts the test bed afresh, as every CI run does.
+  "$root/scripts/wine-run.sh" --testbed "$build/testbed" --stop >/dev/null 2>&1 || true
   # Each failed test with its output block (CTest prints it right after the
   # result line): a hang, or a plain failure.
   verdicts="$(awk '
@@ -66,7 +69,6 @@ for round in $(seq 1 "$rounds"); do
     echo "  output: $log"
   fi
 done
-"$root/scripts/wine-run.sh" --testbed "$build/testbed" --stop >/dev/null 2>&1 || true
 
 echo "stress: $rounds rounds of the suite at -j$jobs in $((SECONDS - started)) s: $hangs hangs, $failures failures"
 [ "$hangs" -eq 0 ] && [ "$failures" -eq 0 ]
