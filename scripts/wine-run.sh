@@ -243,7 +243,7 @@ status=0
 if [ -n "$verdict" ]; then
   echo "wine-run: '$name' $verdict and was stopped. Its last output:" >&2
   tail -n 15 "$run/log" | sed 's/^/    /' >&2 || true
-  # Children first: they may be what the program waits for.
+  # The processes it started share its output; they may be what it waits for.
   holders="$(output_holders)"
   wine_view "$name" $(process_names $holders)
   stop_processes $(cat "$run/pid") $holders
