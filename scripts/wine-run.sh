@@ -181,8 +181,8 @@ running() {
 wine_view() {
   local procs pid
   procs="$(timeout -k 5 15 winedbg --command "info proc" 2>/dev/null </dev/null |
-    awk -v names=" $* " '
-      { named = index(names, " " substr($NF, 2, length($NF) - 2) " ") > 0 }
+    awk -v names=" $(tr '[:upper:]' '[:lower:]' <<<"$*") " '
+      { named = index(names, " " tolower(substr($NF, 2, length($NF) - 2)) " ") > 0 }
       /\\_/ { if (inside || named) print $1; next }
       { inside = named; if (inside) print $1 }')" || true
   if [ -z "$procs" ]; then
@@ -209,17 +209,28 @@ output_holders() {
 stop_processes() {
   [ $# -gt 0 ] || return 0
   kill -TERM "$@" 2>/dev/null || true
-  sleep 2
+  local i pid
+  for i in $(seq 1 20); do
+    for pid in "$@"; do
+      running "$pid" && break
+    done
+    running "$pid" || return 0
+    sleep 0.1
+  done
   kill -KILL "$@" 2>/dev/null || true
 }
 
+# The Windows program names of Unix processes; start.exe, which only launches
+# Wine's own programs, is left out.
 process_names() {
   local pid cmd
   for pid in "$@"; do
-    cmd="$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" || continue
+    cmd="$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")" || continue
     cmd="${cmd%% *}"
     cmd="${cmd##*/}"
-    echo "${cmd##*\\}"
+    cmd="${cmd##*\\}"
+    [[ "$cmd" == *.* ]] || cmd="$cmd.exe"
+    [ "$cmd" = start.exe ] || echo "$cmd"
   done | sort -u
 }
 
