@@ -9,15 +9,20 @@ set(ZARNIK_TESTBED ${CMAKE_BINARY_DIR}/testbed)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${ZARNIK_WINE_RUN} --testbed ${ZARNIK_TESTBED})
 
 # zarnik_add_test(<name> SOURCES <files...> LIBS <targets...> [NO_RUNTIME] [TIMEOUT <seconds>]
-#                 [TESTBED <name>])
+#                 [TESTBED <name>] [SILENCE <seconds>])
 # The simulated headset is reached as a developer reaches a development runtime:
 # LIBOVR_DLL_DIR names its folder. NO_RUNTIME runs the program without it, so that
 # no runtime can be found. TESTBED gives the program a display and Wine prefix of
 # its own, for a test that changes the prefix's registry or system folder.
+# A program that writes no line for SILENCE seconds (default 30) is taken to hang:
+# it is stopped and the failure shows its last output and its threads.
 function(zarnik_add_test name)
-    cmake_parse_arguments(T "NO_RUNTIME" "TIMEOUT;TESTBED" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "NO_RUNTIME" "TIMEOUT;TESTBED;SILENCE" "SOURCES;LIBS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
+    endif()
+    if(NOT T_SILENCE)
+        set(T_SILENCE 30)
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE zarnik_test_main ${T_LIBS})
@@ -27,7 +32,7 @@ function(zarnik_add_test name)
     endif()
     add_test(NAME ${name}
              COMMAND ${ZARNIK_WINE_RUN} --testbed ${testbed} --timeout ${T_TIMEOUT}
-                     $<TARGET_FILE:${name}>)
+                     --silence ${T_SILENCE} $<TARGET_FILE:${name}>)
     math(EXPR ctest_timeout "${T_TIMEOUT} + 60")
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ctest_timeout})
     if(T_NO_RUNTIME)

@@ -3,17 +3,22 @@
 # WINEPREFIX, both kept in a test-bed folder and started on first use; parallel
 # runs share them. Used by CTest for every test and by the demo and benchmark.
 #
-#   wine-run.sh [--testbed DIR] [--timeout SECONDS] program.exe [args...]
+#   wine-run.sh [--testbed DIR] [--timeout SECONDS] [--silence SECONDS] program.exe [args...]
 #   wine-run.sh --testbed DIR --stop        ends the test bed's Xvfb and wineserver
+#
+# --silence stops a program that writes no line for that long, prints its last
+# output and Wine's view of its threads, and ends with status 124, as --timeout does.
 set -euo pipefail
 
 testbed="${ZARNIK_TESTBED:-$(pwd)/testbed}"
 timeout_s=600
+silence_s=0
 stop=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --testbed) testbed="$2"; shift 2 ;;
     --timeout) timeout_s="$2"; shift 2 ;;
+    --silence) silence_s="$2"; shift 2 ;;
     --stop) stop=1; shift ;;
     *) break ;;
   esac
@@ -34,8 +39,10 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 if [ "$stop" -eq 1 ]; then
-  [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null || true
+  # -w: the next run must find the old server gone, not still ending.
+  [ -d "$WINEPREFIX" ] && { wineserver -k 2>/dev/null; timeout 30 wineserver -w 2>/dev/null; } || true
   if [ -f "$testbed/xvfb.pid" ]; then kill "$(cat "$testbed/xvfb.pid")" 2>/dev/null || true; rm -f "$testbed/xvfb.pid"; fi
+  rm -f "$testbed/desktop.pid"
   exit 0
 fi
 
@@ -71,12 +78,42 @@ start_display() {
   exit 1
 }
 
+# The desktop process (explorer.exe /desktop) is started by the first program that
+# needs a window and keeps that program's standard error open; a runner that reads
+# the program's output to its end then waits until the desktop quits, which it does
+# only a few seconds after the last program of the whole run. Start it here with
+# its output in a log. Its launcher (start.exe) stays a user of the desktop, so the
+# desktop lives until --stop. Where a program's desktop is already up, ours ends at
+# once and is tried again by the next run, until it finds none.
+desktop_alive() {
+  [ -f "$testbed/desktop.pid" ] && tr '\0' ' ' 2>/dev/null <"/proc/$(cat "$testbed/desktop.pid")/cmdline" |
+    grep -q 'explorer.exe'
+}
+
+start_desktop() {
+  setsid wine explorer.exe /desktop >>"$testbed/desktop.log" 2>&1 </dev/null 8>&- 9>&- &
+  echo $! >"$testbed/desktop.pid"
+  local i p
+  for i in $(seq 1 100); do
+    for p in $(pgrep -f -- 'explorer.exe /desktop'); do
+      tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && return 0
+    done
+    sleep 0.1
+  done
+  echo "wine-run: the desktop process did not start" >&2
+}
+
 (
-  flock 9
+  # Whoever holds the lock is bounded by the timeouts below, so a long wait here is
+  # a fault of the test bed, not a program.
+  if ! flock -w 300 9; then
+    echo "wine-run: the test bed $testbed stayed locked for 300s" >&2
+    exit 1
+  fi
   display_alive || start_display
   export DISPLAY="$(cat "$testbed/display")"
   if [ ! -f "$WINEPREFIX/.zarnik-ready-2" ]; then
-    wineboot -i >"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
+    timeout -k 10 240 wineboot -i >"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
     # A crashing program must end with its status instead of waiting on a crash dialog.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
     # With no window manager on the display, Wine waits about 2 s for each shown
@@ -87,15 +124,158 @@ start_display() {
   # A persistent wineserver keeps start-up of each program fast; --stop ends it.
   # Wine's services start with the first program of a new server and inherit its
   # output: start them here, or whoever reads that program's output waits for ever.
+  # The desktop goes first, so the services inherit its log.
   if setsid wineserver -p >/dev/null 2>&1 </dev/null 9>&-; then
-    wine cmd.exe /c exit >/dev/null 2>&1 </dev/null 9>&- || true
+    start_desktop
+    timeout -k 10 120 wine cmd.exe /c exit >/dev/null 2>&1 </dev/null 9>&- || true
   fi
+  desktop_alive || start_desktop
 ) 9>"$testbed/lock"
 
 export DISPLAY="$(cat "$testbed/display")"
-status=0
-timeout -k 10 "$timeout_s" wine "$@" || status=$?
-if [ "$status" -eq 124 ]; then
-  echo "wine-run: '$1' did not finish within ${timeout_s}s and was stopped" >&2
+
+if [ "$silence_s" -eq 0 ]; then
+  status=0
+  timeout -k 10 "$timeout_s" wine "$@" || status=$?
+  if [ "$status" -eq 124 ]; then
+    echo "wine-run: '$1' did not finish within ${timeout_s}s and was stopped" >&2
+  fi
+  exit "$status"
 fi
+
+# Watched run: the program's output passes through two relays that also append it
+# to one log, whose growth tells when the program last wrote.
+name="${1##*/}"
+name="${name##*\\}"
+run="$(mktemp -d "$testbed/run.XXXXXX")"
+# A runner that gives up on this script must not leave the program behind.
+trap 'trap - EXIT; [ ! -s "$run/pid" ] || [ -s "$run/status" ] || kill -KILL "$(cat "$run/pid")" 2>/dev/null; rm -rf "$run"' EXIT
+trap 'exit 143' TERM INT
+mkfifo "$run/out" "$run/err" "$run/done"
+: >"$run/log"
+tee -a "$run/log" <"$run/out" &
+out_relay=$!
+tee -a "$run/log" <"$run/err" >&2 &
+err_relay=$!
+# The subshell holds the write end of "done" and lets go of it when the program
+# has ended, which wakes the watch loop at once.
+(
+  wine "$@" >"$run/out" 2>"$run/err" 4>&- &
+  echo $! >"$run/pid"
+  code=0
+  wait $! || code=$?
+  echo "$code" >"$run/status"
+) 4>"$run/done" 2>/dev/null &
+exec 5<"$run/done"
+
+running() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  stat="${stat##*) }"
+  [ "${stat%% *}" != Z ]
+}
+
+# Wine's view of the named processes and their children: their threads, then each
+# thread's stack, read by attaching the debugger (bounded, since a process that is
+# stuck in the loader may not let it in).
+wine_view() {
+  local procs pid
+  procs="$(timeout -k 5 15 winedbg --command "info proc" 2>/dev/null </dev/null |
+    awk -v names=" $(tr '[:upper:]' '[:lower:]' <<<"$*") " '
+      { named = index(names, " " tolower(substr($NF, 2, length($NF) - 2)) " ") > 0 }
+      /\\_/ { if (inside || named) print $1; next }
+      { inside = named; if (inside) print $1 }')" || true
+  if [ -z "$procs" ]; then
+    echo "wine-run: Wine lists no process named $*" >&2
+    return 0
+  fi
+  local threads
+  threads="$(timeout -k 5 15 winedbg --command "info threads" 2>/dev/null </dev/null)" || true
+  for pid in $procs; do
+    echo "wine-run: Wine's threads of process $pid:" >&2
+    local tids
+    tids="$(awk -v pid="$pid" '/^[0-9a-f]/ { inside = ($1 == pid) } inside && /^\t/ { print $1 }' <<<"$threads")"
+    awk -v pid="$pid" '/^[0-9a-f]/ { inside = ($1 == pid) } inside' <<<"$threads" | sed 's/^/    /' >&2
+    { for tid in $tids; do echo "bt 0x$tid"; done; echo detach; } |
+      timeout -k 5 20 winedbg "0x$pid" 2>&1 | sed -e 's/Wine-dbg>//g' -e '/^$/d' -e 's/^/    /' >&2 || true
+  done
+}
+
+# Processes other than the relays that still have the program's output open.
+output_holders() {
+  { find /proc/[0-9]*/fd/1 /proc/[0-9]*/fd/2 -lname "$run/*" 2>/dev/null || true; } | cut -d/ -f3 | sort -u
+}
+
+stop_processes() {
+  [ $# -gt 0 ] || return 0
+  kill -TERM "$@" 2>/dev/null || true
+  local i pid
+  for i in $(seq 1 20); do
+    for pid in "$@"; do
+      running "$pid" && break
+    done
+    running "$pid" || return 0
+    sleep 0.1
+  done
+  kill -KILL "$@" 2>/dev/null || true
+}
+
+# The Windows program names of Unix processes; start.exe, which only launches
+# Wine's own programs, is left out.
+process_names() {
+  local pid cmd
+  for pid in "$@"; do
+    cmd="$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")" || continue
+    cmd="${cmd%% *}"
+    cmd="${cmd##*/}"
+    cmd="${cmd##*\\}"
+    [[ "$cmd" == *.* ]] || cmd="$cmd.exe"
+    [ "$cmd" = start.exe ] || echo "$cmd"
+  done | sort -u
+}
+
+verdict=""
+size=0
+quiet_since=$SECONDS
+while [ ! -s "$run/status" ]; do
+  read -r -t 1 -u 5 _ || true
+  now="$(stat -c %s "$run/log")"
+  if [ "$now" != "$size" ]; then
+    size="$now"
+    quiet_since=$SECONDS
+  elif [ $((SECONDS - quiet_since)) -ge "$silence_s" ]; then
+    verdict="wrote nothing for ${silence_s}s"
+  fi
+  [ "$SECONDS" -lt "$timeout_s" ] || verdict="did not finish within ${timeout_s}s"
+  [ -z "$verdict" ] || break
+done
+
+status=0
+if [ -n "$verdict" ]; then
+  echo "wine-run: '$name' $verdict and was stopped. Its last output:" >&2
+  tail -n 15 "$run/log" | sed 's/^/    /' >&2 || true
+  # The processes it started share its output; they may be what it waits for.
+  holders="$(output_holders)"
+  wine_view "$name" $(process_names $holders)
+  stop_processes $(cat "$run/pid") $holders
+  status=124
+else
+  status="$(cat "$run/status")"
+fi
+
+# The relays end when nothing has the output open any more.
+for i in $(seq 1 50); do
+  running "$out_relay" || running "$err_relay" || break
+  sleep 0.1
+done
+if running "$out_relay" || running "$err_relay"; then
+  holders="$(output_holders)"
+  echo "wine-run: '$name' ended, but processes it started still have its output open:" \
+       $(process_names $holders) >&2
+  wine_view $(process_names $holders)
+  stop_processes $holders
+  kill "$out_relay" "$err_relay" 2>/dev/null || true
+  [ "$status" -ne 0 ] || status=1
+fi
+wait "$out_relay" "$err_relay" 2>/dev/null || true
 exit "$status"

@@ -22,6 +22,7 @@ void request(FailRequest& failure, ovrResult result, const char* text, const cha
 {
     failure.pending = true;
     failure.result = result;
+    failure.errorInfoResult = result;
     failure.text.assign(text ? text : defaultText);
     if (failure.text.size() > OVR_ERROR_STRING_SIZE - 1)
         failure.text.resize(OVR_ERROR_STRING_SIZE - 1);
@@ -191,6 +192,13 @@ void SIMHMD_CALL simhmd_FailNextCreate(ovrResult result, const char* text)
 {
     Guard guard(state().lock);
     request(state().settings.failCreate, result, text, "Simulated session creation failure.");
+}
+
+void SIMHMD_CALL simhmd_FailNextCreateWithErrorCode(ovrResult result, ovrResult errorInfoResult, const char* text)
+{
+    Guard guard(state().lock);
+    request(state().settings.failCreate, result, text, "Simulated session creation failure.");
+    state().settings.failCreate.errorInfoResult = errorInfoResult;
 }
 
 void SIMHMD_CALL simhmd_FailSwapChainCreation(unsigned int nth, ovrResult result)

@@ -20,6 +20,7 @@ enum class HeadSource { Constant, Keyframes, Function };
 struct FailRequest {
     bool pending = false;
     ovrResult result = 0;
+    ovrResult errorInfoResult = 0; // what ovr_GetLastErrorInfo then gives as its Result
     std::string text;
 };
 

@@ -132,7 +132,7 @@ ovrResult OVR_CALL ovr_Create(ovrSession* pSession, ovrGraphicsLuid* pLuid)
     if (s.settings.failCreate.pending) {
         FailRequest& request = s.settings.failCreate;
         request.pending = false;
-        setLastError(request.result, request.text.c_str());
+        setLastError(request.errorInfoResult, request.text.c_str());
         return call.result(request.result);
     }
     if (!pSession) {

@@ -249,6 +249,9 @@ void SIMHMD_CALL simhmd_FailNextInitialize(ovrResult result, const char* text);
 // One-shot: the next ovr_Create fails likewise; no session is made and neither
 // output is written.
 void SIMHMD_CALL simhmd_FailNextCreate(ovrResult result, const char* text);
+// As simhmd_FailNextCreate, but ovr_GetLastErrorInfo gives `errorInfoResult` as its
+// Result, so that the two codes can be told apart.
+void SIMHMD_CALL simhmd_FailNextCreateWithErrorCode(ovrResult result, ovrResult errorInfoResult, const char* text);
 // One-shot: the nth ovr_CreateTextureSwapChainGL from now (1 = the next) fails with
 // `result`, writes no chain and makes no texture. nth 0 cancels the request.
 void SIMHMD_CALL simhmd_FailSwapChainCreation(unsigned int nth, ovrResult result);
@@ -439,6 +442,7 @@ int SIMHMD_CALL simhmd_Available(void);
     X(simhmd_GetDxgiAdapterLuid)         \
     X(simhmd_FailNextInitialize)         \
     X(simhmd_FailNextCreate)             \
+    X(simhmd_FailNextCreateWithErrorCode) \
     X(simhmd_FailSwapChainCreation)      \
     X(simhmd_SetEndFrameResult)          \
     X(simhmd_Reset)                      \

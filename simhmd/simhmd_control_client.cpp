@@ -99,6 +99,10 @@ void SIMHMD_CALL simhmd_FailNextInitialize(ovrResult result, const char* text)
     CALL(simhmd_FailNextInitialize)(result, text);
 }
 void SIMHMD_CALL simhmd_FailNextCreate(ovrResult result, const char* text) { CALL(simhmd_FailNextCreate)(result, text); }
+void SIMHMD_CALL simhmd_FailNextCreateWithErrorCode(ovrResult result, ovrResult errorInfoResult, const char* text)
+{
+    CALL(simhmd_FailNextCreateWithErrorCode)(result, errorInfoResult, text);
+}
 void SIMHMD_CALL simhmd_FailSwapChainCreation(unsigned int nth, ovrResult result)
 {
     CALL(simhmd_FailSwapChainCreation)(nth, result);

@@ -26,6 +26,8 @@ protected:
     }
 };
 
+// right and forward are exact: each is the product of a single-precision coordinate
+// and the double scale, formed in double precision and narrowed once to float.
 struct HeadCase {
     const char* name;
     double unitScale;
@@ -48,8 +50,8 @@ TEST_P(HeadOffset, movesThePilotRightAndForwardInHostUnitsTurnsItByTheHeadingAnd
 
     const std::vector<float> args = movePilotByArgs();
     ASSERT_EQ(args.size(), 4u);
-    EXPECT_FLOAT_EQ(args[0], c.right);
-    EXPECT_FLOAT_EQ(args[1], c.forward);
+    EXPECT_TRUE(sameFloat(args[0], c.right));
+    EXPECT_TRUE(sameFloat(args[1], c.forward));
     EXPECT_TRUE(sameFloat(args[2], 0.0f));
     EXPECT_NEAR(args[3], c.yawDegrees, 1e-4);
 
@@ -66,13 +68,18 @@ const ovrQuatf nearlyDownTurnedLeft30 = {-0.68295312f, 0.18302867f, 0.18299674f,
 INSTANTIATE_TEST_SUITE_P(
     HeadPoses, HeadOffset,
     ::testing::Values(HeadCase{"atOriginFacingForward", 100.0, identityQuat, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 0.0f},
-                      HeadCase{"rightAndBehind", 100.0, identityQuat, {0.3f, 1.6f, 0.5f}, 30.0f, -50.0f, 0.0f},
+                      // 0.3f is a little above 0.3: 30.0000019 is the float nearest to 100 times it.
+                      HeadCase{"rightAndBehind", 100.0, identityQuat, {0.3f, 1.6f, 0.5f}, 30.0000019f, -50.0f, 0.0f},
                       HeadCase{"rightAndBehindInMetres", 1.0, identityQuat, {0.3f, 1.6f, 0.5f}, 0.3f, -0.5f, 0.0f},
                       HeadCase{"leftAndAheadAndHigh", 100.0, identityQuat, {-0.2f, 2.5f, -0.7f}, -20.0f, 70.0f, 0.0f},
-                      HeadCase{"turnedLeft", 100.0, {0.0f, halfSqrt2, 0.0f, halfSqrt2}, {0.0f, 1.6f, 0.0f}, 0.0f, 0.0f, 90.0f},
-                      HeadCase{"turnedRight", 100.0, {0.0f, -halfSqrt2, 0.0f, halfSqrt2}, {0.0f, 1.6f, 0.0f}, 0.0f, 0.0f, -90.0f},
-                      HeadCase{"pitchedStraightDown", 100.0, {-halfSqrt2, 0.0f, 0.0f, halfSqrt2}, {0.0f, 1.6f, 0.0f}, 0.0f, 0.0f, 0.0f},
-                      HeadCase{"nearlyStraightDownAndTurned", 100.0, nearlyDownTurnedLeft30, {0.0f, 1.6f, 0.0f}, 0.0f, 0.0f, 0.0f}),
+                      // 2^24 + 1 has no float of its own: a product in single precision
+                      // would give 5033165 and -11744051.
+                      HeadCase{"scaleBeyondSinglePrecision", 16777217.0, identityQuat, {0.3f, 1.6f, 0.7f}, 5033165.5f,
+                               -11744052.0f, 0.0f},
+                      HeadCase{"turnedLeft", 100.0, {0.0f, halfSqrt2, 0.0f, halfSqrt2}, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 90.0f},
+                      HeadCase{"turnedRight", 100.0, {0.0f, -halfSqrt2, 0.0f, halfSqrt2}, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, -90.0f},
+                      HeadCase{"pitchedStraightDown", 100.0, {-halfSqrt2, 0.0f, 0.0f, halfSqrt2}, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 0.0f},
+                      HeadCase{"nearlyStraightDownAndTurned", 100.0, nearlyDownTurnedLeft30, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 0.0f}),
     [](const ::testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LocomotionTest, headAtTheOriginFacingForwardPassesANegatedZeroForward)

@@ -1,5 +1,6 @@
 #include "tracking_fixture.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <NET_zarnik_console_VR.h>
@@ -58,8 +59,11 @@ HWND makeEyeWindow(int w, int h)
 {
     if (bitsOf(actual) == bitsOf(expected))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual << " (bits 0x" << std::hex << bitsOf(actual) << ") is not "
-                                         << expected << " (bits 0x" << bitsOf(expected) << ")";
+    // Each << of an AssertionResult formats on a fresh stream, where std::hex would not hold.
+    char text[96];
+    snprintf(text, sizeof text, "%.9g (bits 0x%08x) is not %.9g (bits 0x%08x)", actual,
+             static_cast<unsigned>(bitsOf(actual)), expected, static_cast<unsigned>(bitsOf(expected)));
+    return ::testing::AssertionFailure() << text;
 }
 
 ::testing::AssertionResult sameFloats(const std::vector<float>& actual, const std::vector<float>& expected)

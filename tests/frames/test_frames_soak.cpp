@@ -62,11 +62,13 @@ TEST(FrameSoak, tenThousandFramesKeepMemoryFlatMakeTheCaptureObjectsOncePerSizeA
     EXPECT_EQ(before.dibSectionsMade, 2);
     EXPECT_EQ(liveGdiObjects(before), 4);
 
-    for (int done = 0; done < soakFrames; done += 1000) {
+    // A line now and then: the test bed takes a long silence for a hang.
+    for (int done = 0; done < soakFrames; done += 250) {
         if (done == soakFrames / 2)
             left.resize(300, 400); // one new DIB section for the new size, the old one deleted
-        frames(1000);
-        ASSERT_EQ(liveGdiObjects(systemObjectCounts()), 4) << "after " << done + 1000;
+        frames(250);
+        ASSERT_EQ(liveGdiObjects(systemObjectCounts()), 4) << "after " << done + 250;
+        std::printf("%d frames\n", done + 250);
     }
 
     const size_t memoryAfter = privateBytes();

@@ -5,7 +5,9 @@
 //
 //   session_fatal_child <mode> <log file>
 //   modes: no-runtime (run without LIBOVR_DLL_DIR; touches no simulated headset),
-//          runtime-refuses, other-adapter, left-texture-fails, right-texture-fails
+//          runtime-refuses, other-adapter-low, other-adapter-high (the session's
+//          LUID differs from DXGI's in that half only), left-texture-fails,
+//          right-texture-fails
 // Exit status 0 means vrInit returned; 2 means the set-up went wrong. The library's
 // MessageBoxA is watched through its import table, so the log shows the box's
 // owner, caption and type before the box itself appears.
@@ -15,7 +17,6 @@
 #include <cstring>
 #include <string>
 
-#include "graphics_luid.h"
 #include "java_host.h"
 #include "import_hooks.h"
 #include "simhmd_control.h"
@@ -55,12 +56,38 @@ int WINAPI logMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     return realMessageBox(owner, text, caption, type);
 }
 
+// The library ends the process with exit() after its box. Under Wine the DLL
+// clean-up of a normal exit can hang in a process that has used DXGI, and only the
+// status is looked at, so the process ends with that status at once.
+void __cdecl endWithoutCleanUp(int status)
+{
+    std::fflush(logFile);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+}
+
 // ZarnikVR.dll sits beside this program.
 std::wstring productLibrary()
 {
     wchar_t path[MAX_PATH] = {};
     std::wstring folder(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
     return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"ZarnikVR.dll";
+}
+
+// DXGI adapter 0's LUID with one half changed, read and written as a Windows LUID
+// whatever the runtime's declaration of the record.
+void reportAdapterWithOneHalfChanged(bool highHalf)
+{
+    ovrGraphicsLuid luid;
+    simhmd_GetDxgiAdapterLuid(&luid);
+    LUID windowsLuid;
+    static_assert(sizeof windowsLuid == sizeof luid, "a LUID is 8 bytes");
+    std::memcpy(&windowsLuid, &luid, sizeof windowsLuid);
+    if (highHalf)
+        windowsLuid.HighPart += 1;
+    else
+        windowsLuid.LowPart += 1;
+    std::memcpy(&luid, &windowsLuid, sizeof luid);
+    simhmd_SetAdapterLuid(&luid);
 }
 
 bool prepareHeadset(const std::string& mode)
@@ -71,11 +98,8 @@ bool prepareHeadset(const std::string& mode)
     simhmd_SetCallObserver(&logSimCall, nullptr);
     if (mode == "runtime-refuses") {
         simhmd_FailNextInitialize(ovrError_ServiceError, "The service is not running.");
-    } else if (mode == "other-adapter") {
-        ovrGraphicsLuid dxgi;
-        simhmd_GetDxgiAdapterLuid(&dxgi);
-        const ovrGraphicsLuid luid = graphicsLuid(windowsLuid(dxgi).LowPart + 1, windowsLuid(dxgi).HighPart);
-        simhmd_SetAdapterLuid(&luid);
+    } else if (mode == "other-adapter-low" || mode == "other-adapter-high") {
+        reportAdapterWithOneHalfChanged(mode == "other-adapter-high");
     } else if (mode == "left-texture-fails") {
         simhmd_FailSwapChainCreation(1, ovrError_MemoryAllocationFailure);
     } else if (mode == "right-texture-fails") {
@@ -102,6 +126,7 @@ int main(int argc, char** argv)
             GetModuleHandleW(library.c_str()), "user32.dll", "MessageBoxA", reinterpret_cast<void*>(&logMessageBox)));
         if (!realMessageBox)
             return 2;
+        patchImport(GetModuleHandleW(library.c_str()), "msvcrt.dll", "exit", reinterpret_cast<void*>(&endWithoutCleanUp));
         javaHost.setHostCallHook([](const jnihost::HostCall& call) { logLine("host " + call.method); });
         if (!prepareHeadset(mode))
             return 2;

@@ -51,6 +51,9 @@ TEST(CycleSoak, hundredVrInitVrDestroyCyclesKeepMemoryFlatOneContextAliveAndNoGd
         ASSERT_EQ(ended.globalBlocksMade, ended.globalBlocksFreed) << "cycle " << cycle;
         if (cycle == warmUpCycles)
             memoryAfterWarmUp = privateBytes();
+        // A line now and then: the test bed takes a long silence for a hang.
+        if (cycle % 10 == 0)
+            std::printf("%d cycles\n", cycle);
     }
 
     const size_t memoryAtEnd = privateBytes();

@@ -38,7 +38,11 @@ const FatalCase fatalCases[] = {
      transformsMade},
     {"runtimeRefusesToInitialise", L"session_fatal_child.exe", "runtime-refuses", "Failed to initialize libOVR.",
      transformsMade + std::vector<std::string>{"sim ovr_Initialize failed"}},
-    {"sessionOnAnotherAdapter", L"session_fatal_child.exe", "other-adapter",
+    // Both halves of the LUID count.
+    {"sessionOnAnAdapterOfAnotherLowPart", L"session_fatal_child.exe", "other-adapter-low",
+     "OpenGL supports only the default graphics adapter.",
+     transformsMade + std::vector<std::string>{"sim ovr_Initialize", "sim ovr_Create"}},
+    {"sessionOnAnAdapterOfAnotherHighPart", L"session_fatal_child.exe", "other-adapter-high",
      "OpenGL supports only the default graphics adapter.",
      transformsMade + std::vector<std::string>{"sim ovr_Initialize", "sim ovr_Create"}},
     // The right eye is never attempted once the left has failed.

@@ -6,6 +6,7 @@
 // only be had once per process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,18 @@ TEST_F(NativesOutsideARunningSession, returnWithoutACrashAJniViolationOrAStaleHa
         host.clearRecords();
         host.submitFrame();
         EXPECT_TRUE(host.lookups().empty()) << "submitFrame looked its ids up again";
+        // getEyeTransforms, first called after that, still looks up ids of its own,
+        // and holds its own references to the VR and Transform classes.
+        host.clearRecords();
+        host.getEyeTransforms();
+        EXPECT_EQ(lookedUp(host),
+                  (std::vector<std::string>{"GetStaticFieldID leftHWND", "GetStaticFieldID rightHWND",
+                                            "FindClass NET/zarnik/scape/Transform", "GetMethodID makeIdentity",
+                                            "GetMethodID moveTo", "GetMethodID spin",
+                                            "GetStaticFieldID leftEyeTransform", "GetStaticFieldID rightEyeTransform"}));
+        EXPECT_EQ(std::count_if(host.jniCalls().begin(), host.jniCalls().end(),
+                                [](const jnihost::JniCall& call) { return call.function == "NewGlobalRef"; }),
+                  2);
         frameCallsAndCheck("before any vrInit");
         host.vrDestroy();
         host.vrDestroy();

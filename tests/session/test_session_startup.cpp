@@ -220,7 +220,7 @@ struct ErrorTextCase {
 class SessionCreationErrorText : public StartUp, public ::testing::WithParamInterface<ErrorTextCase> {};
 
 // The runtime's text is at most 511 characters: with "Unable to create OVR session!
-// -1007 -1007: " (43) the message always fits the 611 it can hold, whole.
+// -1007 -1006: " (43) the message always fits the 611 it can hold, whole.
 INSTANTIATE_TEST_SUITE_P(Lengths, SessionCreationErrorText,
                          ::testing::Values(ErrorTextCase{"short", 17},
                                            ErrorTextCase{"theRuntimesLongest", OVR_ERROR_STRING_SIZE - 1}),
@@ -231,12 +231,13 @@ TEST_P(SessionCreationErrorText, becomesARuntimeExceptionWithTheWholeTextAndVrIn
     std::string text;
     for (size_t i = 0; i < GetParam().textLength; ++i)
         text += static_cast<char>('a' + i % 26);
-    simhmd_FailNextCreate(ovrError_NoHmd, text.c_str());
+    // ovr_Create's result first, then the last error's own code.
+    simhmd_FailNextCreateWithErrorCode(ovrError_NoHmd, ovrError_ServiceError, text.c_str());
     Timeline timeline(host);
 
     host.vrInit(100);
 
-    const std::string expected = "Unable to create OVR session! -1007 -1007: " + text;
+    const std::string expected = "Unable to create OVR session! -1007 -1006: " + text;
     ASSERT_TRUE(host.pendingException().has_value());
     EXPECT_EQ(host.pendingException()->className, "java/lang/RuntimeException");
     EXPECT_EQ(host.pendingException()->message, expected);

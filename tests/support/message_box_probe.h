@@ -18,9 +18,10 @@ struct MessageBoxProbeResult {
 };
 
 // arguments is the command-line tail after the program's own quoted name. The
-// timeout covers the whole run: start, box, and exit.
+// timeout covers the whole run: start, box, and exit. It stays below the test bed's
+// silence bound, so that a child that hangs fails here, with what was seen of it.
 MessageBoxProbeResult runAndAnswerMessageBox(const std::wstring& program, const std::wstring& arguments,
-                                             const std::string& caption, DWORD timeoutMs = 60000);
+                                             const std::string& caption, DWORD timeoutMs = 20000);
 
 // The full path of a file in the folder of the running program.
 std::wstring programBesideThisOne(const std::wstring& fileName);
