@@ -45,10 +45,26 @@ decltype(&VirtualAlloc) realVirtualAlloc;
 decltype(&BitBlt) realBitBlt;
 decltype(&glTexSubImage2D) realGlTexSubImage2D;
 
-void* __cdecl countMalloc(size_t n) { ++current().malloc; return realMalloc(n); }
-void* __cdecl countCalloc(size_t n, size_t size) { ++current().calloc; return realCalloc(n, size); }
-void* __cdecl countRealloc(void* p, size_t n) { ++current().realloc; return realRealloc(p, n); }
-char* __cdecl countStrdup(const char* s) { ++current().strdup; return realStrdup(s); }
+void* __cdecl countMalloc(size_t n)
+{
+    ++current().malloc;
+    return realMalloc(n);
+}
+void* __cdecl countCalloc(size_t n, size_t size)
+{
+    ++current().calloc;
+    return realCalloc(n, size);
+}
+void* __cdecl countRealloc(void* p, size_t n)
+{
+    ++current().realloc;
+    return realRealloc(p, n);
+}
+char* __cdecl countStrdup(const char* s)
+{
+    ++current().strdup;
+    return realStrdup(s);
+}
 LPVOID WINAPI countHeapAlloc(HANDLE heap, DWORD flags, SIZE_T n)
 {
     ++current().heapAlloc;
@@ -59,8 +75,16 @@ LPVOID WINAPI countHeapReAlloc(HANDLE heap, DWORD flags, LPVOID p, SIZE_T n)
     ++current().heapReAlloc;
     return realHeapReAlloc(heap, flags, p, n);
 }
-HGLOBAL WINAPI countGlobalAlloc(UINT flags, SIZE_T n) { ++current().globalAlloc; return realGlobalAlloc(flags, n); }
-HLOCAL WINAPI countLocalAlloc(UINT flags, SIZE_T n) { ++current().localAlloc; return realLocalAlloc(flags, n); }
+HGLOBAL WINAPI countGlobalAlloc(UINT flags, SIZE_T n)
+{
+    ++current().globalAlloc;
+    return realGlobalAlloc(flags, n);
+}
+HLOCAL WINAPI countLocalAlloc(UINT flags, SIZE_T n)
+{
+    ++current().localAlloc;
+    return realLocalAlloc(flags, n);
+}
 LPVOID WINAPI countVirtualAlloc(LPVOID p, SIZE_T n, DWORD type, DWORD protect)
 {
     ++current().virtualAlloc;
@@ -73,7 +97,7 @@ BOOL WINAPI timeBitBlt(HDC to, int x, int y, int w, int h, HDC from, int x1, int
     return realBitBlt(to, x, y, w, h, from, x1, y1, rop);
 }
 void WINAPI timeGlTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
-                                 GLenum type, const void* pixels)
+                                GLenum type, const void* pixels)
 {
     StageTimer timer(1);
     realGlTexSubImage2D(target, level, x, y, w, h, format, type, pixels);

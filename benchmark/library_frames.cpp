@@ -21,7 +21,10 @@ bool isLookup(const std::string& function)
            function == "GetFieldID" || function == "GetStaticFieldID";
 }
 
-int nativeIndex(const std::string& native) { return native == "getEyeTransforms" ? 0 : native == "submitFrame" ? 1 : -1; }
+int nativeIndex(const std::string& native)
+{
+    return native == "getEyeTransforms" ? 0 : native == "submitFrame" ? 1 : -1;
+}
 
 } // namespace
 

@@ -44,8 +44,8 @@ bool lookUpTransformIds(JNIEnv* env, jclass vr, TransformIds& ids)
         [&] { return env->GetMethodID(transform, "moveTo", "(FFF)LNET/zarnik/scape/Transform;"); });
     if (!hostStillUsable(env, ids.moveTo))
         return false;
-    ids.spin = state.spinMethod.get(
-        [&] { return env->GetMethodID(transform, "spin", "(FFFF)LNET/zarnik/scape/Transform;"); });
+    ids.spin =
+        state.spinMethod.get([&] { return env->GetMethodID(transform, "spin", "(FFFF)LNET/zarnik/scape/Transform;"); });
     if (!hostStillUsable(env, ids.spin))
         return false;
     for (int eye = 0; eye < 2; ++eye) {
@@ -76,8 +76,7 @@ bool handEyeToHost(JNIEnv* env, jclass vr, const TransformIds& ids, int eye, con
     const AxisAngle rotation = toAxisAngle(scaled.Orientation);
     const float axisForward = -rotation.axis[2];
     const float degrees = rotation.angle * degreesPerRadian;
-    transform =
-        env->CallObjectMethod(transform, ids.spin, rotation.axis[0], axisForward, rotation.axis[1], degrees);
+    transform = env->CallObjectMethod(transform, ids.spin, rotation.axis[0], axisForward, rotation.axis[1], degrees);
     if (!hostStillUsable(env, transform))
         return false;
     env->SetStaticObjectField(vr, ids.eyeFields[eye], transform);
@@ -93,7 +92,8 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
     // Once the host has failed in this call, the runtime steps still run, so that
     // submitFrame finds the frame it expects, but no further JNI call is made.
     HWND windows[2] = {};
-    jclass vr = readEyeWindowHandles(env, vrClass, state.vrClassRef, state.leftHwndField, state.rightHwndField, windows);
+    jclass vr =
+        readEyeWindowHandles(env, vrClass, state.vrClassRef, state.leftHwndField, state.rightHwndField, windows);
     bool hostUsable = vr != nullptr;
 
     ovrSessionStatus status = {};

@@ -156,8 +156,7 @@ CapturedImage imageSizeFor(int w, int h, int textureWidth, int textureHeight)
     return {static_cast<int>((static_cast<long long>(w) * textureHeight + h / 2) / h), textureHeight};
 }
 
-CapturedImage copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint texture, ovrRecti& viewport,
-                         ovrFovPort& fov)
+CapturedImage copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint texture, ovrRecti& viewport, ovrFovPort& fov)
 {
     RECT client = {};
     GetClientRect(window, &client);

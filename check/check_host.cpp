@@ -22,8 +22,7 @@ constexpr unsigned vrDestroySeconds = 30;
 CheckHost::CheckHost(const std::wstring& libraryPath, int eyeWidth, int eyeHeight)
 {
     left_ = std::make_unique<demo::HostEyeWindow>(L"ZarnikVR check: left eye", 0, 0, eyeWidth, eyeHeight);
-    right_ = std::make_unique<demo::HostEyeWindow>(L"ZarnikVR check: right eye", eyeWidth + 16, 0, eyeWidth,
-                                                   eyeHeight);
+    right_ = std::make_unique<demo::HostEyeWindow>(L"ZarnikVR check: right eye", eyeWidth + 16, 0, eyeWidth, eyeHeight);
     labelFont_ = CreateFontW(-eyeHeight / 16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Arial");
     java_.loadLibrary(libraryPath);
@@ -63,8 +62,8 @@ void CheckHost::drawEye(demo::HostEyeWindow& window, const char* transformField,
     const HDC dc = window.backBuffer();
     if (const jnihost::TransformMatrix* eye = java_.staticTransform(transformField))
         demo::drawSampleWorld(dc, window.width(), window.height(), demo::eyeInWorld(*eye, pilot_));
-    const HGDIOBJ previousFont = SelectObject(dc, labelFont_ ? static_cast<HGDIOBJ>(labelFont_)
-                                                             : GetStockObject(DEFAULT_GUI_FONT));
+    const HGDIOBJ previousFont =
+        SelectObject(dc, labelFont_ ? static_cast<HGDIOBJ>(labelFont_) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     SetTextAlign(dc, TA_CENTER | TA_TOP);

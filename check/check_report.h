@@ -11,11 +11,11 @@ namespace check {
 // Exit statuses; the library itself ends the process with -1 after its error box.
 enum ExitStatus {
     passed = 0,
-    cannotRun = 1,    // no library beside the program, no display, unusable report folder
+    cannotRun = 1, // no library beside the program, no display, unusable report folder
     badArguments = 2,
-    vrInitThrew = 3,  // the library could open no headset session
-    stepHung = 4,     // a call did not return within its bound
-    jniMisuse = 5,    // the library broke the JNI rules a JVM enforces
+    vrInitThrew = 3, // the library could open no headset session
+    stepHung = 4,    // a call did not return within its bound
+    jniMisuse = 5,   // the library broke the JNI rules a JVM enforces
     libraryBoxStatus = -1,
 };
 

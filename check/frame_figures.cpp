@@ -24,8 +24,8 @@ FrameFigures frameFigures(std::vector<double> milliseconds, double limitMs)
     std::sort(milliseconds.begin(), milliseconds.end());
     figures.medianMs = nearestRank(milliseconds, 0.5);
     figures.p99Ms = nearestRank(milliseconds, 0.99);
-    figures.overLimit = static_cast<size_t>(
-        milliseconds.end() - std::upper_bound(milliseconds.begin(), milliseconds.end(), limitMs));
+    figures.overLimit =
+        static_cast<size_t>(milliseconds.end() - std::upper_bound(milliseconds.begin(), milliseconds.end(), limitMs));
     figures.overShare = static_cast<double>(figures.overLimit) / static_cast<double>(figures.frames);
     return figures;
 }

@@ -14,7 +14,7 @@ struct FrameFigures {
     size_t frames = 0;
     double medianMs = 0.0;
     double p99Ms = 0.0;
-    size_t overLimit = 0; // frames strictly longer than the limit
+    size_t overLimit = 0;   // frames strictly longer than the limit
     double overShare = 0.0; // overLimit / frames; 0 when there are none
 };
 

@@ -71,13 +71,11 @@ std::string productVersionOf(const std::wstring& path)
         WORD language, codePage;
     }* translations = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                        &length) ||
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length) ||
         length < sizeof(Translation))
         return {};
     wchar_t key[64];
-    wsprintfW(key, L"\\StringFileInfo\\%04x%04x\\ProductVersion", translations[0].language,
-              translations[0].codePage);
+    wsprintfW(key, L"\\StringFileInfo\\%04x%04x\\ProductVersion", translations[0].language, translations[0].codePage);
     wchar_t* value = nullptr;
     if (!VerQueryValueW(info.data(), key, reinterpret_cast<void**>(&value), &length) || !value || length == 0)
         return {};

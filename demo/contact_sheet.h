@@ -11,7 +11,7 @@ namespace demo {
 
 class ContactSheet {
 public:
-    ContactSheet(int columns, int thumbnailWidth) : columns_(columns), thumbnailWidth_(thumbnailWidth) {}
+    ContactSheet(int columns, int thumbnailWidth) : columns_(columns), thumbnailWidth_(thumbnailWidth) { }
 
     void add(const RgbImage& picture, const std::string& caption);
     int size() const { return static_cast<int>(thumbnails_.size()); }

@@ -187,17 +187,19 @@ int main(int argc, char** argv)
     summary.line("Summary");
     summary.line("  frames run        %d (eye windows 2 x %dx%d)", result.framesRun, args.eyeWidth, args.eyeHeight);
     if (result.quitSeen)
-        summary.line("  quit              quitVR called in frame %d; the host's loop ended there", result.quitSeenAtFrame);
+        summary.line("  quit              quitVR called in frame %d; the host's loop ended there",
+                     result.quitSeenAtFrame);
     else
         summary.line("  quit              NOT SEEN: quitVR was never called");
-    summary.line("  movePilotBy       %d calls in %d frames with Enter held; totals dx %.1f, dy %.1f, dz %.1f cm, yaw %.1f deg",
-                 result.movePilotByCalls, enterFrames, result.movedTotal[0], result.movedTotal[1],
-                 result.movedTotal[2], result.movedTotal[3]);
+    summary.line(
+        "  movePilotBy       %d calls in %d frames with Enter held; totals dx %.1f, dy %.1f, dz %.1f cm, yaw %.1f deg",
+        result.movePilotByCalls, enterFrames, result.movedTotal[0], result.movedTotal[1], result.movedTotal[2],
+        result.movedTotal[3]);
     summary.line("  pilot             ended at x %.1f, y %.1f cm, heading %.1f deg", result.pilot.x, result.pilot.y,
                  result.pilot.yawDegrees);
-    summary.line("  recentre          %s", recentreFrame >= 0 ? ("requested by the runtime in frame " +
-                                                                 std::to_string(recentreFrame)).c_str()
-                                                              : "not requested");
+    summary.line("  recentre          %s",
+                 recentreFrame >= 0 ? ("requested by the runtime in frame " + std::to_string(recentreFrame)).c_str()
+                                    : "not requested");
     summary.line("  getEyeTransforms  median %7.2f ms   99th percentile %7.2f ms",
                  demo::percentile(result.getEyeTransformsMs, 0.5), demo::percentile(result.getEyeTransformsMs, 0.99));
     summary.line("  submitFrame       median %7.2f ms   99th percentile %7.2f ms",

@@ -14,7 +14,7 @@ struct RgbImage {
     std::vector<unsigned char> rgb; // rows top to bottom, 3 bytes a pixel
 
     RgbImage() = default;
-    RgbImage(int w, int h, unsigned char fill = 0) : width(w), height(h), rgb(static_cast<size_t>(w) * h * 3, fill) {}
+    RgbImage(int w, int h, unsigned char fill = 0) : width(w), height(h), rgb(static_cast<size_t>(w) * h * 3, fill) { }
     unsigned char* at(int x, int y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
     const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };

@@ -39,14 +39,14 @@ struct FrameReport {
 };
 
 struct SessionResult {
-    int framesRun = 0;       // frames through getEyeTransforms and submitFrame
-    bool quitSeen = false;   // the library called quitVR
+    int framesRun = 0;     // frames through getEyeTransforms and submitFrame
+    bool quitSeen = false; // the library called quitVR
     int quitSeenAtFrame = -1;
     int movePilotByCalls = 0;
     float movedTotal[4] = {}; // sums of movePilotBy's dx, dy, dz, yaw
     Pilot pilot;              // where the pilot ended up (world frame)
     std::vector<double> getEyeTransformsMs, submitFrameMs;
-    std::string violations;   // JNI misuse the host recorded; "" when none
+    std::string violations;       // JNI misuse the host recorded; "" when none
     bool runtimeShutDown = false; // no runtime left initialised after vrDestroy
 };
 

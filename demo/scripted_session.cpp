@@ -38,10 +38,9 @@ struct KeyMoment {
     const char* label;
 };
 const KeyMoment keyMoments[] = {
-    {0.6, "01-looking-ahead"},   {2.4, "02-looking-left"}, {3.6, "03-looking-right"},
-    {4.8, "04-looking-down"},    {6.0, "05-looking-up"},   {7.2, "06-leaning-right"},
-    {10.2, "07-walked-forward"}, {12.0, "08-enter-held"},  {13.2, "09-turned-right"},
-    {13.8, "10-recentred"},
+    {0.6, "01-looking-ahead"}, {2.4, "02-looking-left"},  {3.6, "03-looking-right"},   {4.8, "04-looking-down"},
+    {6.0, "05-looking-up"},    {7.2, "06-leaning-right"}, {10.2, "07-walked-forward"}, {12.0, "08-enter-held"},
+    {13.2, "09-turned-right"}, {13.8, "10-recentred"},
 };
 
 // Room frame of the headset: +X right, +Y up, -Z forward, metres. Turns in
@@ -104,14 +103,18 @@ void ScriptedSession::begin() const
 
 void ScriptedSession::beforeFrame(int frame) const
 {
-    simhmd_SetController(ovrControllerType_Remote, enterHeldAt(frame) ? static_cast<unsigned>(ovrButton_Enter) : 0u, 0u);
+    simhmd_SetController(ovrControllerType_Remote, enterHeldAt(frame) ? static_cast<unsigned>(ovrButton_Enter) : 0u,
+                         0u);
     if (recentreRequestedAt(frame))
         simhmd_SetStatusFlag(SIMHMD_STATUS_SHOULD_RECENTER, 1); // the recentre clears it again
     if (frame >= quitFrame_)
         simhmd_SetStatusFlag(SIMHMD_STATUS_SHOULD_QUIT, 1);
 }
 
-bool ScriptedSession::enterHeldAt(int frame) const { return frame >= frameAt(enterFrom) && frame < frameAt(enterUntil); }
+bool ScriptedSession::enterHeldAt(int frame) const
+{
+    return frame >= frameAt(enterFrom) && frame < frameAt(enterUntil);
+}
 
 bool ScriptedSession::recentreRequestedAt(int frame) const { return frame == frameAt(recentreAt); }
 

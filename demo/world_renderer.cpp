@@ -90,11 +90,16 @@ private:
     float inside(int plane, Vec3 c) const
     {
         switch (plane) {
-        case 0: return c.y - nearDepth;
-        case 1: return tanX_ * c.y + c.x;
-        case 2: return tanX_ * c.y - c.x;
-        case 3: return tanY_ * c.y + c.z;
-        default: return tanY_ * c.y - c.z;
+        case 0:
+            return c.y - nearDepth;
+        case 1:
+            return tanX_ * c.y + c.x;
+        case 2:
+            return tanX_ * c.y - c.x;
+        case 3:
+            return tanY_ * c.y + c.z;
+        default:
+            return tanY_ * c.y - c.z;
         }
     }
 
@@ -128,7 +133,8 @@ void drawFloor(HDC dc, const Camera& camera)
 {
     // Far enough that its edge lies within a pixel of the true horizon.
     const float reach = 1.0e6f;
-    fillPolygon(dc, camera, {{-reach, -reach, floorZ}, {reach, -reach, floorZ}, {reach, reach, floorZ}, {-reach, reach, floorZ}},
+    fillPolygon(dc, camera,
+                {{-reach, -reach, floorZ}, {reach, -reach, floorZ}, {reach, reach, floorZ}, {-reach, reach, floorZ}},
                 floorColour, floorColour);
 
     HPEN pen = CreatePen(PS_SOLID, 1, gridColour);
@@ -150,8 +156,8 @@ void drawFloor(HDC dc, const Camera& camera)
     DeleteObject(pen);
 
     // The path forward, from under the start position to the pillar.
-    fillPolygon(dc, camera, {{-40, 0, floorZ}, {40, 0, floorZ}, {40, 1100, floorZ}, {-40, 1100, floorZ}},
-                pathColour, pathColour);
+    fillPolygon(dc, camera, {{-40, 0, floorZ}, {40, 0, floorZ}, {40, 1100, floorZ}, {-40, 1100, floorZ}}, pathColour,
+                pathColour);
 }
 
 void drawSun(HDC dc, const Camera& camera)
@@ -180,8 +186,8 @@ void drawBox(HDC dc, const Camera& camera, const WorldBox& box)
         float side;
         float light;
     };
-    static const Face faces[] = {{0, 1, 0.78f}, {0, -1, 0.62f}, {1, 1, 0.70f},
-                                 {1, -1, 0.88f}, {2, 1, 1.00f}, {2, -1, 0.40f}};
+    static const Face faces[] = {{0, 1, 0.78f},  {0, -1, 0.62f}, {1, 1, 0.70f},
+                                 {1, -1, 0.88f}, {2, 1, 1.00f},  {2, -1, 0.40f}};
     for (const Face& face : faces) {
         const auto along = [](int axis, float v) {
             Vec3 r = {0, 0, 0};

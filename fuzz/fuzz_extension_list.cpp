@@ -17,8 +17,7 @@ std::vector<std::string> rowNames()
 {
     std::vector<std::string> names = {
 #define ZARNIK_ROW_NAME(name, extension) name,
-        ZARNIK_GL_EXTENSION_ROWS(ZARNIK_ROW_NAME)
-        ZARNIK_WGL_EXTENSION_ROWS(ZARNIK_ROW_NAME)
+        ZARNIK_GL_EXTENSION_ROWS(ZARNIK_ROW_NAME) ZARNIK_WGL_EXTENSION_ROWS(ZARNIK_ROW_NAME)
 #undef ZARNIK_ROW_NAME
     };
     names.push_back(std::string(63, 'A'));
@@ -31,7 +30,7 @@ const std::vector<std::string> names = rowNames();
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::vector<char> text(data, data + size);
     text.push_back('\0');

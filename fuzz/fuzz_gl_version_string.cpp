@@ -7,7 +7,7 @@
 
 #include "gl_strings.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // Driver strings end at their first NUL, whatever the bytes hold.
     std::vector<char> text(data, data + size);

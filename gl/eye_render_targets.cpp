@@ -83,7 +83,8 @@ GLuint EyeColorTarget::bind(const EyeDepthBuffer& depth)
 
     currentGlFunctionTable->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth.texture, 0);
+    currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth.texture,
+                                                   0);
     glViewport(0, 0, width, height);
     boundTexture = texture;
     return texture;

@@ -1,9 +1,5 @@
 #include "gl_driver.h"
 
 GlDriver glDriver = {
-    ::wglGetProcAddress,
-    ::wglGetCurrentDC,
-    ::glGetString,
-    ::glGetIntegerv,
-    ::glGetError,
+    ::wglGetProcAddress, ::wglGetCurrentDC, ::glGetString, ::glGetIntegerv, ::glGetError,
 };

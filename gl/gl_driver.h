@@ -7,11 +7,11 @@
 #include <GL/gl.h>
 
 struct GlDriver {
-    PROC (WINAPI *wglGetProcAddress)(LPCSTR name);
-    HDC (WINAPI *wglGetCurrentDC)();
-    const GLubyte *(APIENTRY *glGetString)(GLenum name);
-    void (APIENTRY *glGetIntegerv)(GLenum name, GLint *data);
-    GLenum (APIENTRY *glGetError)();
+    PROC(WINAPI* wglGetProcAddress)(LPCSTR name);
+    HDC(WINAPI* wglGetCurrentDC)();
+    const GLubyte*(APIENTRY* glGetString)(GLenum name);
+    void(APIENTRY* glGetIntegerv)(GLenum name, GLint* data);
+    GLenum(APIENTRY* glGetError)();
 };
 
 extern GlDriver glDriver;

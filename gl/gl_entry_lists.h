@@ -304,8 +304,7 @@
     X(PFNGLGETBUFFERPARAMETERI64VPROC, glGetBufferParameteri64v) \
     X(PFNGLGETINTEGER64I_VPROC, glGetInteger64i_v)
 
-#define ZARNIK_GL_VERSION_3_3(X) \
-    X(PFNGLVERTEXATTRIBDIVISORPROC, glVertexAttribDivisor)
+#define ZARNIK_GL_VERSION_3_3(X) X(PFNGLVERTEXATTRIBDIVISORPROC, glVertexAttribDivisor)
 
 #define ZARNIK_GL_VERSION_4_0(X) \
     X(PFNGLBLENDEQUATIONSEPARATEIPROC, glBlendEquationSeparatei) \
@@ -320,8 +319,7 @@
     X(PFNGLDEBUGMESSAGEINSERTAMDPROC, glDebugMessageInsertAMD) \
     X(PFNGLGETDEBUGMESSAGELOGAMDPROC, glGetDebugMessageLogAMD)
 
-#define ZARNIK_GL_ARB_copy_buffer(X) \
-    X(PFNGLCOPYBUFFERSUBDATAPROC, glCopyBufferSubData)
+#define ZARNIK_GL_ARB_copy_buffer(X) X(PFNGLCOPYBUFFERSUBDATAPROC, glCopyBufferSubData)
 
 #define ZARNIK_GL_ARB_debug_output(X) \
     X(PFNGLDEBUGMESSAGECALLBACKARBPROC, glDebugMessageCallbackARB) \
@@ -409,8 +407,7 @@
     X(PFNGLPOPDEBUGGROUPPROC, glPopDebugGroup) \
     X(PFNGLPUSHDEBUGGROUPPROC, glPushDebugGroup)
 
-#define ZARNIK_GL_WIN_swap_hint(X) \
-    X(PFNGLADDSWAPHINTRECTWINPROC, glAddSwapHintRectWIN)
+#define ZARNIK_GL_WIN_swap_hint(X) X(PFNGLADDSWAPHINTRECTWINPROC, glAddSwapHintRectWIN)
 
 #define ZARNIK_WGL_ARB_buffer_region(X) \
     X(PFNWGLCREATEBUFFERREGIONARBPROC, wglCreateBufferRegionARB) \
@@ -418,8 +415,7 @@
     X(PFNWGLSAVEBUFFERREGIONARBPROC, wglSaveBufferRegionARB) \
     X(PFNWGLRESTOREBUFFERREGIONARBPROC, wglRestoreBufferRegionARB)
 
-#define ZARNIK_WGL_ARB_extensions_string(X) \
-    X(PFNWGLGETEXTENSIONSSTRINGARBPROC, wglGetExtensionsStringARB)
+#define ZARNIK_WGL_ARB_extensions_string(X) X(PFNWGLGETEXTENSIONSSTRINGARBPROC, wglGetExtensionsStringARB)
 
 #define ZARNIK_WGL_ARB_pixel_format(X) \
     X(PFNWGLGETPIXELFORMATATTRIBIVARBPROC, wglGetPixelFormatAttribivARB) \
@@ -447,11 +443,9 @@
     X(PFNWGLBINDVIDEODEVICENVPROC, wglBindVideoDeviceNV) \
     X(PFNWGLQUERYCURRENTCONTEXTNVPROC, wglQueryCurrentContextNV)
 
-#define ZARNIK_WGL_ARB_create_context(X) \
-    X(PFNWGLCREATECONTEXTATTRIBSARBPROC, wglCreateContextAttribsARB)
+#define ZARNIK_WGL_ARB_create_context(X) X(PFNWGLCREATECONTEXTATTRIBSARBPROC, wglCreateContextAttribsARB)
 
-#define ZARNIK_WGL_EXT_extensions_string(X) \
-    X(PFNWGLGETEXTENSIONSSTRINGEXTPROC, wglGetExtensionsStringEXT)
+#define ZARNIK_WGL_EXT_extensions_string(X) X(PFNWGLGETEXTENSIONSSTRINGEXTPROC, wglGetExtensionsStringEXT)
 
 #define ZARNIK_WGL_EXT_swap_control(X) \
     X(PFNWGLGETSWAPINTERVALEXTPROC, wglGetSwapIntervalEXT) \
@@ -488,8 +482,7 @@
     X(PFNWGLQUERYVIDEOCAPTUREDEVICENVPROC, wglQueryVideoCaptureDeviceNV) \
     X(PFNWGLRELEASEVIDEOCAPTUREDEVICENVPROC, wglReleaseVideoCaptureDeviceNV)
 
-#define ZARNIK_WGL_NV_copy_image(X) \
-    X(PFNWGLCOPYIMAGESUBDATANVPROC, wglCopyImageSubDataNV)
+#define ZARNIK_WGL_NV_copy_image(X) X(PFNWGLCOPYIMAGESUBDATANVPROC, wglCopyImageSubDataNV)
 
 #define ZARNIK_WGL_NV_DX_interop(X) \
     X(PFNWGLDXCLOSEDEVICENVPROC, wglDXCloseDeviceNV) \
@@ -513,37 +506,19 @@
     ZARNIK_GL_VERSION_3_2(X) \
     ZARNIK_GL_VERSION_3_3(X) \
     ZARNIK_GL_VERSION_4_0(X) \
-    ZARNIK_GL_AMD_debug_output(X) \
-    ZARNIK_GL_ARB_copy_buffer(X) \
-    ZARNIK_GL_ARB_debug_output(X) \
-    ZARNIK_GL_ARB_ES2_compatibility(X) \
-    ZARNIK_GL_ARB_framebuffer_object(X) \
-    ZARNIK_GL_ARB_texture_multisample(X) \
-    ZARNIK_GL_ARB_texture_storage(X) \
-    ZARNIK_GL_ARB_texture_storage_multisample(X) \
-    ZARNIK_GL_ARB_timer_query(X) \
-    ZARNIK_GL_ARB_vertex_array_object(X) \
-    ZARNIK_GL_EXT_draw_buffers2(X) \
-    ZARNIK_GL_KHR_debug(X) \
-    ZARNIK_GL_WIN_swap_hint(X)
+    ZARNIK_GL_AMD_debug_output(X) ZARNIK_GL_ARB_copy_buffer(X) ZARNIK_GL_ARB_debug_output(X) \
+        ZARNIK_GL_ARB_ES2_compatibility(X) ZARNIK_GL_ARB_framebuffer_object(X) ZARNIK_GL_ARB_texture_multisample(X) \
+            ZARNIK_GL_ARB_texture_storage(X) ZARNIK_GL_ARB_texture_storage_multisample(X) ZARNIK_GL_ARB_timer_query(X) \
+                ZARNIK_GL_ARB_vertex_array_object(X) ZARNIK_GL_EXT_draw_buffers2(X) ZARNIK_GL_KHR_debug(X) \
+                    ZARNIK_GL_WIN_swap_hint(X)
 
 #define ZARNIK_WGL_ENTRIES(X) \
-    ZARNIK_WGL_ARB_buffer_region(X) \
-    ZARNIK_WGL_ARB_extensions_string(X) \
-    ZARNIK_WGL_ARB_pixel_format(X) \
-    ZARNIK_WGL_ARB_make_current_read(X) \
-    ZARNIK_WGL_ARB_pbuffer(X) \
-    ZARNIK_WGL_ARB_render_texture(X) \
-    ZARNIK_WGL_NV_present_video(X) \
-    ZARNIK_WGL_ARB_create_context(X) \
-    ZARNIK_WGL_EXT_extensions_string(X) \
-    ZARNIK_WGL_EXT_swap_control(X) \
-    ZARNIK_WGL_OML_sync_control(X) \
-    ZARNIK_WGL_NV_video_output(X) \
-    ZARNIK_WGL_NV_swap_group(X) \
-    ZARNIK_WGL_NV_video_capture(X) \
-    ZARNIK_WGL_NV_copy_image(X) \
-    ZARNIK_WGL_NV_DX_interop(X)
+    ZARNIK_WGL_ARB_buffer_region(X) ZARNIK_WGL_ARB_extensions_string(X) ZARNIK_WGL_ARB_pixel_format(X) \
+        ZARNIK_WGL_ARB_make_current_read(X) ZARNIK_WGL_ARB_pbuffer(X) ZARNIK_WGL_ARB_render_texture(X) \
+            ZARNIK_WGL_NV_present_video(X) ZARNIK_WGL_ARB_create_context(X) ZARNIK_WGL_EXT_extensions_string(X) \
+                ZARNIK_WGL_EXT_swap_control(X) ZARNIK_WGL_OML_sync_control(X) ZARNIK_WGL_NV_video_output(X) \
+                    ZARNIK_WGL_NV_swap_group(X) ZARNIK_WGL_NV_video_capture(X) ZARNIK_WGL_NV_copy_image(X) \
+                        ZARNIK_WGL_NV_DX_interop(X)
 
 // Entries of GL_ARB_framebuffer_object that a driver without the core names
 // may still offer under GL_EXT_framebuffer_object, as <name>EXT.

@@ -6,27 +6,27 @@
 #include "gl_driver.h"
 #include "gl_strings.h"
 
-GlFunctionTable *currentGlFunctionTable = nullptr;
+GlFunctionTable* currentGlFunctionTable = nullptr;
 
 namespace {
 
 // wglGetProcAddress returns a generic PROC; going through void (*)() is the
 // cast that the compiler accepts as deliberate between function types.
 template <typename Entry>
-void resolve(Entry &entry, const char *name)
+void resolve(Entry& entry, const char* name)
 {
     const PROC address = glDriver.wglGetProcAddress(name);
     entry = reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(address));
 }
 
-void resolveWglEntries(GlFunctionTable &t)
+void resolveWglEntries(GlFunctionTable& t)
 {
 #define ZARNIK_RESOLVE(type, name) resolve(t.name, #name);
     ZARNIK_WGL_ENTRIES(ZARNIK_RESOLVE)
 #undef ZARNIK_RESOLVE
 }
 
-void resolveGlEntries(GlFunctionTable &t)
+void resolveGlEntries(GlFunctionTable& t)
 {
 #define ZARNIK_RESOLVE(type, name) resolve(t.name, #name);
     ZARNIK_GL_ENTRIES(ZARNIK_RESOLVE)
@@ -41,9 +41,9 @@ void resolveGlEntries(GlFunctionTable &t)
     }
 }
 
-void scanWglExtensions(GlFunctionTable &t)
+void scanWglExtensions(GlFunctionTable& t)
 {
-    const char *list = nullptr;
+    const char* list = nullptr;
     if (t.wglGetExtensionsStringARB != nullptr)
         list = t.wglGetExtensionsStringARB(glDriver.wglGetCurrentDC());
     else if (t.wglGetExtensionsStringEXT != nullptr)
@@ -59,13 +59,13 @@ void scanWglExtensions(GlFunctionTable &t)
     markExtensions(rows, sizeof rows / sizeof rows[0], list);
 }
 
-void detectVersion(GlFunctionTable &t)
+void detectVersion(GlFunctionTable& t)
 {
     GLint major = 0;
     GLint minor = 0;
     bool openGlEs = false;
     int converted = 0;
-    const char *version = reinterpret_cast<const char *>(glDriver.glGetString(GL_VERSION));
+    const char* version = reinterpret_cast<const char*>(glDriver.glGetString(GL_VERSION));
     if (version != nullptr)
         converted = parseGlVersionString(version, major, minor, openGlEs);
     if (converted != 2) {
@@ -84,7 +84,7 @@ void detectVersion(GlFunctionTable &t)
     t.openGlEs = openGlEs;
 }
 
-void scanGlExtensions(GlFunctionTable &t)
+void scanGlExtensions(GlFunctionTable& t)
 {
     const ExtensionRow rows[] = {
 #define ZARNIK_ROW(name, extension) {name, &t.has_##extension},
@@ -94,7 +94,7 @@ void scanGlExtensions(GlFunctionTable &t)
     const int rowCount = sizeof rows / sizeof rows[0];
 
     if (t.glMajor < 3) {
-        const char *list = reinterpret_cast<const char *>(glDriver.glGetString(GL_EXTENSIONS));
+        const char* list = reinterpret_cast<const char*>(glDriver.glGetString(GL_EXTENSIONS));
         if (list != nullptr && list[0] != '\0')
             markExtensions(rows, rowCount, list);
         return;
@@ -110,10 +110,10 @@ void scanGlExtensions(GlFunctionTable &t)
         const PFNGLGETSTRINGIPROC getStringi = currentGlFunctionTable->glGetStringi;
         if (getStringi == nullptr)
             return;
-        const GLubyte *name = getStringi(GL_EXTENSIONS, static_cast<GLuint>(index));
+        const GLubyte* name = getStringi(GL_EXTENSIONS, static_cast<GLuint>(index));
         if (name == nullptr)
             return;
-        markExtension(rows, rowCount, reinterpret_cast<const char *>(name));
+        markExtension(rows, rowCount, reinterpret_cast<const char*>(name));
     }
 }
 

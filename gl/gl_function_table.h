@@ -21,12 +21,12 @@
 #include "gl_entry_lists.h"
 
 struct GlFunctionTable {
-    std::int32_t glMajor = 0;   // 0 until the GL stage found a version
+    std::int32_t glMajor = 0; // 0 until the GL stage found a version
     std::int32_t glMinor = 0;
-    std::int32_t glVersionCode = 0;   // glMajor * 100 + glMinor
+    std::int32_t glVersionCode = 0; // glMajor * 100 + glMinor
     bool openGlEs = false;
     bool coreProfile = false;
-    std::int32_t wglMajor = 0;  // 1 once the WGL stage has run
+    std::int32_t wglMajor = 0; // 1 once the WGL stage has run
     std::int32_t wglMinor = 0;
     std::int32_t wglVersionCode = 0;
 
@@ -52,4 +52,4 @@ struct GlFunctionTable {
     void reset();
 };
 
-extern GlFunctionTable *currentGlFunctionTable;
+extern GlFunctionTable* currentGlFunctionTable;

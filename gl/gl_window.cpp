@@ -60,8 +60,8 @@ void openBootstrap(Bootstrap& bootstrap)
     windowClass.lpszClassName = bootstrapClassName;
     RegisterClassW(&windowClass);
 
-    bootstrap.window = CreateWindowExW(0, bootstrapClassName, windowTitle, WS_OVERLAPPEDWINDOW, 0, 0, 1, 1,
-                                       nullptr, nullptr, bootstrap.moduleInstance, nullptr);
+    bootstrap.window = CreateWindowExW(0, bootstrapClassName, windowTitle, WS_OVERLAPPEDWINDOW, 0, 0, 1, 1, nullptr,
+                                       nullptr, bootstrap.moduleInstance, nullptr);
     if (!bootstrap.window)
         fatalError("Failed to create bootstrap window.");
     bootstrap.deviceContext = GetDC(bootstrap.window);
@@ -88,8 +88,7 @@ void openBootstrap(Bootstrap& bootstrap)
 
     // A missing entry would fault when called, so it ends start-up like its neighbours.
     bootstrap.wglChoosePixelFormatARB = entryPoint<PFNWGLCHOOSEPIXELFORMATARBPROC>("wglChoosePixelFormatARB");
-    bootstrap.wglCreateContextAttribsARB =
-        entryPoint<PFNWGLCREATECONTEXTATTRIBSARBPROC>("wglCreateContextAttribsARB");
+    bootstrap.wglCreateContextAttribsARB = entryPoint<PFNWGLCREATECONTEXTATTRIBSARBPROC>("wglCreateContextAttribsARB");
     if (!bootstrap.wglChoosePixelFormatARB || !bootstrap.wglCreateContextAttribsARB)
         fatalError("wglGetProcAddress failed.");
 }
@@ -148,18 +147,22 @@ bool GlWindow::createContext(int width, int height)
     openBootstrap(bootstrap);
 
     const int integerAttributes[] = {
-        WGL_SUPPORT_OPENGL_ARB, 1,
-        WGL_COLOR_BITS_ARB, 32,
-        WGL_DEPTH_BITS_ARB, 16,
-        WGL_DOUBLE_BUFFER_ARB, 1,
-        WGL_FRAMEBUFFER_SRGB_CAPABLE_ARB, 1,
+        WGL_SUPPORT_OPENGL_ARB,
+        1,
+        WGL_COLOR_BITS_ARB,
+        32,
+        WGL_DEPTH_BITS_ARB,
+        16,
+        WGL_DOUBLE_BUFFER_ARB,
+        1,
+        WGL_FRAMEBUFFER_SRGB_CAPABLE_ARB,
+        1,
         0,
     };
     const FLOAT floatAttributes[] = {0};
     int format = 0;
     UINT formatCount = 0; // not looked at: no match leaves format 0, which SetPixelFormat refuses
-    if (!bootstrap.wglChoosePixelFormatARB(deviceContext, integerAttributes, floatAttributes, 1, &format,
-                                           &formatCount))
+    if (!bootstrap.wglChoosePixelFormatARB(deviceContext, integerAttributes, floatAttributes, 1, &format, &formatCount))
         fatalError("wglChoosePixelFormatARBFunc failed.");
 
     PIXELFORMATDESCRIPTOR descriptor = {};

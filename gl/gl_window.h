@@ -18,7 +18,7 @@ public:
     GlWindow() = default;
     // Nothing here: release at unload belongs to DllMain, which knows whether the
     // process is exiting (then nothing may be released).
-    ~GlWindow() {}
+    ~GlWindow() { }
 
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;

@@ -9,32 +9,38 @@ namespace jnihost::detail {
 namespace {
 
 // The fault to apply to this call of the method, if any; counts the call.
-const Fault* faultFor(JavaHost::State& host, const std::string& method) {
+const Fault* faultFor(JavaHost::State& host, const std::string& method)
+{
     const Fault* fault = nullptr;
     for (JavaHost::State::FaultRule& rule : host.faults) {
-        if (rule.method != method) continue;
+        if (rule.method != method)
+            continue;
         rule.calls++;
-        if (rule.onCall == 0 || rule.onCall == rule.calls) fault = &rule.fault;
+        if (rule.onCall == 0 || rule.onCall == rule.calls)
+            fault = &rule.fault;
     }
     return fault;
 }
 
-}  // namespace
+} // namespace
 
 Object* invokeJava(Call& call, const ClassModel& cls, const MemberModel& method, Object* receiver,
-                   const std::vector<jvalue>& args) {
+                   const std::vector<jvalue>& args)
+{
     JavaHost::State& host = call.host;
     const std::string name = method.name;
 
     HostCall record{cls.name, name, {}, receiver ? receiver->id : 0, 0};
     const char* p = method.descriptor + 1;
     for (const jvalue& arg : args) {
-        if (*p == 'F') record.args.push_back(arg.f);
-        p++;  // the host classes take only primitive arguments
+        if (*p == 'F')
+            record.args.push_back(arg.f);
+        p++; // the host classes take only primitive arguments
     }
     host.hostCalls.push_back(record);
     size_t index = host.hostCalls.size() - 1;
-    if (host.hook) host.hook(host.hostCalls[index]);
+    if (host.hook)
+        host.hook(host.hostCalls[index]);
 
     if (const Fault* fault = faultFor(host, name)) {
         if (*fault == Fault::Throw)
@@ -51,7 +57,8 @@ Object* invokeJava(Call& call, const ClassModel& cls, const MemberModel& method,
             moveTo(t, args[0].f, args[1].f, args[2].f);
         else if (name == "spin")
             spin(t, args[0].f, args[1].f, args[2].f, args[3].f);
-        if (name != "<init>") result = receiver;
+        if (name != "<init>")
+            result = receiver;
     }
     // VR.quitVR and VR.movePilotBy do nothing beyond being recorded: a real host
     // ends its loop or moves its pilot there; tests and the demo use the hook.
@@ -59,4 +66,4 @@ Object* invokeJava(Call& call, const ClassModel& cls, const MemberModel& method,
     return result;
 }
 
-}  // namespace jnihost::detail
+} // namespace jnihost::detail

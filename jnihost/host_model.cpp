@@ -8,7 +8,8 @@ namespace {
 
 const char* const transformType = "LNET/zarnik/scape/Transform;";
 
-ClassModel makeVr() {
+ClassModel makeVr()
+{
     return {"NET/zarnik/console/VR",
             false,
             {
@@ -26,7 +27,8 @@ ClassModel makeVr() {
             }};
 }
 
-ClassModel makeTransform() {
+ClassModel makeTransform()
+{
     return {"NET/zarnik/scape/Transform",
             false,
             {
@@ -40,19 +42,22 @@ ClassModel makeTransform() {
 
 ClassModel makeThrowable(const char* name) { return {name, true, {}}; }
 
-}  // namespace
+} // namespace
 
-const ClassModel& vrClassModel() {
+const ClassModel& vrClassModel()
+{
     static const ClassModel model = makeVr();
     return model;
 }
 
-const ClassModel& transformClassModel() {
+const ClassModel& transformClassModel()
+{
     static const ClassModel model = makeTransform();
     return model;
 }
 
-const std::vector<const ClassModel*>& modelClasses() {
+const std::vector<const ClassModel*>& modelClasses()
+{
     static const ClassModel throwables[] = {
         makeThrowable("java/lang/Throwable"),
         makeThrowable("java/lang/Exception"),
@@ -64,40 +69,48 @@ const std::vector<const ClassModel*>& modelClasses() {
     };
     static const std::vector<const ClassModel*> all = [] {
         std::vector<const ClassModel*> classes{&vrClassModel(), &transformClassModel()};
-        for (const ClassModel& cls : throwables) classes.push_back(&cls);
+        for (const ClassModel& cls : throwables)
+            classes.push_back(&cls);
         return classes;
     }();
     return all;
 }
 
-const ClassModel* findModelClass(const std::string& name) {
+const ClassModel* findModelClass(const std::string& name)
+{
     for (const ClassModel* cls : modelClasses())
-        if (name == cls->name) return cls;
+        if (name == cls->name)
+            return cls;
     return nullptr;
 }
 
-const MemberModel* findMember(const ClassModel& cls, const std::string& name,
-                              const std::string& descriptor, bool isMethod, bool isStatic) {
+const MemberModel* findMember(const ClassModel& cls, const std::string& name, const std::string& descriptor,
+                              bool isMethod, bool isStatic)
+{
     for (const MemberModel& m : cls.members)
-        if (m.isMethod == isMethod && m.isStatic == isStatic && name == m.name &&
-            descriptor == m.descriptor)
+        if (m.isMethod == isMethod && m.isStatic == isStatic && name == m.name && descriptor == m.descriptor)
             return &m;
     return nullptr;
 }
 
-const ClassModel* ownerOfMember(const void* member) {
+const ClassModel* ownerOfMember(const void* member)
+{
     for (const ClassModel* cls : modelClasses())
         for (const MemberModel& m : cls->members)
-            if (&m == member) return cls;
+            if (&m == member)
+                return cls;
     return nullptr;
 }
 
-std::vector<std::string> describeMembers(const ClassModel& cls) {
+std::vector<std::string> describeMembers(const ClassModel& cls)
+{
     std::vector<std::string> lines;
     for (const MemberModel& m : cls.members) {
         std::string line = m.isMethod ? "method " : "field ";
-        if (m.isStatic) line += "static ";
-        if (m.isNative) line += "native ";
+        if (m.isStatic)
+            line += "static ";
+        if (m.isNative)
+            line += "native ";
         line += m.name;
         line += ' ';
         line += m.descriptor;
@@ -107,4 +120,4 @@ std::vector<std::string> describeMembers(const ClassModel& cls) {
     return lines;
 }
 
-}  // namespace jnihost
+} // namespace jnihost

@@ -18,7 +18,7 @@ struct MemberModel {
 };
 
 struct ClassModel {
-    const char* name;  // "NET/zarnik/scape/Transform"
+    const char* name; // "NET/zarnik/scape/Transform"
     bool throwable;
     std::vector<MemberModel> members;
 };
@@ -28,8 +28,8 @@ const ClassModel& transformClassModel();
 const std::vector<const ClassModel*>& modelClasses();
 
 const ClassModel* findModelClass(const std::string& name);
-const MemberModel* findMember(const ClassModel& cls, const std::string& name,
-                              const std::string& descriptor, bool isMethod, bool isStatic);
+const MemberModel* findMember(const ClassModel& cls, const std::string& name, const std::string& descriptor,
+                              bool isMethod, bool isStatic);
 // The class that declares the member at this address, or null when the address is
 // no member of the model (a forged or foreign id).
 const ClassModel* ownerOfMember(const void* member);
@@ -39,4 +39,4 @@ const ClassModel* ownerOfMember(const void* member);
 // with javap's view of the compiled classes.
 std::vector<std::string> describeMembers(const ClassModel& cls);
 
-}  // namespace jnihost
+} // namespace jnihost

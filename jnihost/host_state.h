@@ -21,10 +21,10 @@ enum class ObjectKind { ClassMirror, Instance, Throwable };
 
 struct Object {
     ObjectKind kind;
-    const ClassModel* cls;  // the class of the instance, or the class a mirror stands for
+    const ClassModel* cls; // the class of the instance, or the class a mirror stands for
     ObjectId id;
-    TransformMatrix matrix;  // Transform instances
-    std::string message;     // Throwables
+    TransformMatrix matrix; // Transform instances
+    std::string message;    // Throwables
 };
 
 enum class RefKind { Local, Global };
@@ -35,9 +35,9 @@ struct Ref {
     Object* object;
     RefKind kind;
     bool live;
-    unsigned frame;      // the native call that made a local ref
-    const char* native;  // its name, for the violation text
-    bool counted;        // against the frame's 16 locals (the class argument is not)
+    unsigned frame;     // the native call that made a local ref
+    const char* native; // its name, for the violation text
+    bool counted;       // against the frame's 16 locals (the class argument is not)
 };
 
 // The local-reference frame of the native call in progress.
@@ -50,7 +50,7 @@ struct Frame {
 };
 
 struct Vm {
-    std::deque<Object> heap;  // never collected
+    std::deque<Object> heap; // never collected
     std::deque<Ref> refs;
     std::unordered_set<const void*> knownRefs;
     std::deque<Ref*> retired;
@@ -69,7 +69,7 @@ Vm& vm();
 
 Object* newObject(ObjectKind kind, const ClassModel* cls);
 Object* mirrorOf(const ClassModel* cls);
-jobject newRef(Object* object, RefKind kind, bool counted = true);  // null for a null object
+jobject newRef(Object* object, RefKind kind, bool counted = true); // null for a null object
 void retireRef(Ref* ref);
 void openFrame(const char* native);
 void closeFrame();
@@ -79,7 +79,7 @@ void closeFrame();
 void fillUnavailableFunctions(JNINativeInterface_& table);
 void fillProvidedFunctions(JNINativeInterface_& table);
 
-}  // namespace detail
+} // namespace detail
 
 struct JavaHost::State {
     Natives natives;
@@ -144,6 +144,6 @@ private:
 Object* invokeJava(Call& call, const ClassModel& cls, const MemberModel& method, Object* receiver,
                    const std::vector<jvalue>& args);
 
-}  // namespace detail
+} // namespace detail
 
-}  // namespace jnihost
+} // namespace jnihost

@@ -86,7 +86,7 @@ struct Lookup {
 // detail is the class name for FindClass and ThrowNew, the member name for id
 // look-ups, field accesses, calls and NewObject, and empty otherwise.
 struct JniCall {
-    std::string native;  // "vrInit", "getEyeTransforms", ...
+    std::string native; // "vrInit", "getEyeTransforms", ...
     std::string function;
     std::string detail;
 };
@@ -94,22 +94,22 @@ struct JniCall {
 // One call of a host method (Java code), with the float arguments as the method
 // received them, narrowed from the doubles of a va_list.
 struct HostCall {
-    std::string className;  // "NET/zarnik/scape/Transform"
-    std::string method;     // "<init>", "makeIdentity", "moveTo", "spin", "quitVR", "movePilotBy"
+    std::string className; // "NET/zarnik/scape/Transform"
+    std::string method;    // "<init>", "makeIdentity", "moveTo", "spin", "quitVR", "movePilotBy"
     std::vector<float> args;
-    ObjectId target;  // the receiver, the new object for "<init>", 0 for a static method
-    ObjectId result;  // the returned object; 0 for void, null, or when it threw
+    ObjectId target; // the receiver, the new object for "<init>", 0 for a static method
+    ObjectId result; // the returned object; 0 for void, null, or when it threw
 };
 
 struct JavaException {
-    std::string className;  // "java/lang/NoSuchFieldError"
+    std::string className; // "java/lang/NoSuchFieldError"
     std::string message;
 };
 
 // What an injected fault makes a host method do instead of its work.
 enum class Fault {
-    ReturnNull,  // return null (Transform methods only)
-    Throw,       // throw java/lang/RuntimeException "injected fault in <method>"
+    ReturnNull, // return null (Transform methods only)
+    Throw,      // throw java/lang/RuntimeException "injected fault in <method>"
 };
 
 struct Natives {
@@ -159,14 +159,14 @@ public:
 
     // Records, oldest first.
     const std::vector<std::string>& violations() const;
-    std::string violationReport() const;  // one line per violation; "" when none
+    std::string violationReport() const; // one line per violation; "" when none
     const std::vector<Lookup>& lookups() const;
     const std::vector<JniCall>& jniCalls() const;
     std::vector<std::string> jniCallNames() const;
     const std::vector<HostCall>& hostCalls() const;
     std::optional<JavaException> pendingException() const;
     void clearPendingException();
-    void clearRecords();  // violations, look-ups, JNI calls and host calls
+    void clearRecords(); // violations, look-ups, JNI calls and host calls
 
     // Called on each host method call, after it is recorded and before the method
     // does its work (the demo ends its loop when it sees "quitVR").
@@ -183,4 +183,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace jnihost
+} // namespace jnihost

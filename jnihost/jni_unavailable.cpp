@@ -37,7 +37,8 @@ constexpr int reservedCount = 0
 static_assert((reservedCount + slotCount) * sizeof(void*) == sizeof(JNINativeInterface_),
               "jni_slots.inc does not list every slot of JNINativeInterface_");
 
-void reportUnavailable(JNIEnv* env, int slot) {
+void reportUnavailable(JNIEnv* env, int slot)
+{
     Call c(env, slotNames[slot], true);
     c.violation("this JNI function is not provided by the host");
 }
@@ -47,7 +48,8 @@ struct Unavailable;
 
 template <int SlotIndex, typename R, typename... A>
 struct Unavailable<SlotIndex, R(JNICALL*)(JNIEnv*, A...)> {
-    static R JNICALL call(JNIEnv* env, A...) {
+    static R JNICALL call(JNIEnv* env, A...)
+    {
         reportUnavailable(env, SlotIndex);
         return R();
     }
@@ -55,15 +57,17 @@ struct Unavailable<SlotIndex, R(JNICALL*)(JNIEnv*, A...)> {
 
 template <int SlotIndex, typename R, typename... A>
 struct Unavailable<SlotIndex, R(JNICALL*)(JNIEnv*, A..., ...)> {
-    static R JNICALL call(JNIEnv* env, A..., ...) {
+    static R JNICALL call(JNIEnv* env, A..., ...)
+    {
         reportUnavailable(env, SlotIndex);
         return R();
     }
 };
 
-}  // namespace
+} // namespace
 
-void fillUnavailableFunctions(JNINativeInterface_& t) {
+void fillUnavailableFunctions(JNINativeInterface_& t)
+{
 #define ZARNIK_JNI_RESERVED(name) t.name = nullptr;
 #define ZARNIK_JNI_FUNCTION(name) t.name = &Unavailable<slot_##name, decltype(t.name)>::call;
 #include "jni_slots.inc"
@@ -71,4 +75,4 @@ void fillUnavailableFunctions(JNINativeInterface_& t) {
 #undef ZARNIK_JNI_FUNCTION
 }
 
-}  // namespace jnihost::detail
+} // namespace jnihost::detail

@@ -10,11 +10,12 @@ namespace {
 constexpr size_t retiredBeforeReuse = 4096;
 constexpr int localCapacity = 16;
 
-}  // namespace
+} // namespace
 
-Vm& vm() {
+Vm& vm()
+{
     static Vm* instance = [] {
-        Vm* v = new Vm;  // never destroyed: the product may hold its references until exit
+        Vm* v = new Vm; // never destroyed: the product may hold its references until exit
         fillUnavailableFunctions(v->functions);
         fillProvidedFunctions(v->functions);
         v->env.functions = &v->functions;
@@ -23,21 +24,26 @@ Vm& vm() {
     return *instance;
 }
 
-Object* newObject(ObjectKind kind, const ClassModel* cls) {
+Object* newObject(ObjectKind kind, const ClassModel* cls)
+{
     Vm& v = vm();
     v.heap.push_back(Object{kind, cls, ++v.lastId, TransformMatrix{}, std::string()});
     return &v.heap.back();
 }
 
-Object* mirrorOf(const ClassModel* cls) {
+Object* mirrorOf(const ClassModel* cls)
+{
     Vm& v = vm();
     Object*& mirror = v.mirrors[cls];
-    if (!mirror) mirror = newObject(ObjectKind::ClassMirror, cls);
+    if (!mirror)
+        mirror = newObject(ObjectKind::ClassMirror, cls);
     return mirror;
 }
 
-jobject newRef(Object* object, RefKind kind, bool counted) {
-    if (!object) return nullptr;
+jobject newRef(Object* object, RefKind kind, bool counted)
+{
+    if (!object)
+        return nullptr;
     Vm& v = vm();
     Ref* ref;
     if (!v.reusable.empty()) {
@@ -51,7 +57,8 @@ jobject newRef(Object* object, RefKind kind, bool counted) {
     *ref = Ref{object, kind, true, v.frame.serial, v.frame.native, counted};
     if (kind == RefKind::Local) {
         v.frame.locals.push_back(ref);
-        if (!counted) return reinterpret_cast<jobject>(ref);
+        if (!counted)
+            return reinterpret_cast<jobject>(ref);
         if (++v.frame.liveLocals > localCapacity && !v.frame.overflowReported && v.host) {
             v.frame.overflowReported = true;
             v.host->violations.push_back(std::string(v.frame.native) +
@@ -61,7 +68,8 @@ jobject newRef(Object* object, RefKind kind, bool counted) {
     return reinterpret_cast<jobject>(ref);
 }
 
-void retireRef(Ref* ref) {
+void retireRef(Ref* ref)
+{
     Vm& v = vm();
     ref->live = false;
     if (ref->kind == RefKind::Local && ref->counted && ref->frame == v.frame.serial)
@@ -73,7 +81,8 @@ void retireRef(Ref* ref) {
     }
 }
 
-void openFrame(const char* native) {
+void openFrame(const char* native)
+{
     Vm& v = vm();
     v.frame.native = native;
     v.frame.serial++;
@@ -83,13 +92,15 @@ void openFrame(const char* native) {
     v.inNative = true;
 }
 
-void closeFrame() {
+void closeFrame()
+{
     Vm& v = vm();
     for (Ref* ref : v.frame.locals)
-        if (ref->live) retireRef(ref);
+        if (ref->live)
+            retireRef(ref);
     v.frame.locals.clear();
     v.frame.liveLocals = 0;
     v.inNative = false;
 }
 
-}  // namespace jnihost::detail
+} // namespace jnihost::detail

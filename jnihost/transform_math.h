@@ -10,4 +10,4 @@ void makeIdentity(TransformMatrix& t);
 void moveTo(TransformMatrix& t, float x, float y, float z);
 void spin(TransformMatrix& t, float x, float y, float z, float degrees);
 
-}  // namespace jnihost
+} // namespace jnihost

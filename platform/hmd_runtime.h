@@ -62,12 +62,25 @@ enum {
 typedef struct ovrHmdStruct* ovrSession;
 typedef struct ovrTextureSwapChainData* ovrTextureSwapChain;
 
-typedef struct ovrVector2i { int x, y; } ovrVector2i;
-typedef struct ovrSizei { int w, h; } ovrSizei;
-typedef struct ovrRecti { ovrVector2i Pos; ovrSizei Size; } ovrRecti;
-typedef struct ovrVector2f { float x, y; } ovrVector2f;
-typedef struct ovrVector3f { float x, y, z; } ovrVector3f;
-typedef struct ovrQuatf { float x, y, z, w; } ovrQuatf;
+typedef struct ovrVector2i {
+    int x, y;
+} ovrVector2i;
+typedef struct ovrSizei {
+    int w, h;
+} ovrSizei;
+typedef struct ovrRecti {
+    ovrVector2i Pos;
+    ovrSizei Size;
+} ovrRecti;
+typedef struct ovrVector2f {
+    float x, y;
+} ovrVector2f;
+typedef struct ovrVector3f {
+    float x, y, z;
+} ovrVector3f;
+typedef struct ovrQuatf {
+    float x, y, z, w;
+} ovrQuatf;
 
 // Orientation first (x, y, z, w), then position (x, y, z); metres, tracking frame:
 // right-handed, +X right, +Y up, -Z forward.
@@ -310,15 +323,13 @@ ovrResult OVR_CALL ovr_SetTrackingOriginType(ovrSession session, ovrTrackingOrig
 ovrTrackingOrigin OVR_CALL ovr_GetTrackingOriginType(ovrSession session);
 ovrResult OVR_CALL ovr_RecenterTrackingOrigin(ovrSession session);
 ovrTrackingState OVR_CALL ovr_GetTrackingState(ovrSession session, double absTime, ovrBool latencyMarker);
-ovrResult OVR_CALL ovr_GetInputState(ovrSession session, ovrControllerType controllerType,
-                                     ovrInputState* inputState);
+ovrResult OVR_CALL ovr_GetInputState(ovrSession session, ovrControllerType controllerType, ovrInputState* inputState);
 double OVR_CALL ovr_GetPredictedDisplayTime(ovrSession session, long long frameIndex);
 double OVR_CALL ovr_GetTimeInSeconds(void);
 ovrResult OVR_CALL ovr_CreateTextureSwapChainGL(ovrSession session, const ovrTextureSwapChainDesc* desc,
                                                 ovrTextureSwapChain* outTextureSwapChain);
 ovrResult OVR_CALL ovr_GetTextureSwapChainLength(ovrSession session, ovrTextureSwapChain chain, int* outLength);
-ovrResult OVR_CALL ovr_GetTextureSwapChainCurrentIndex(ovrSession session, ovrTextureSwapChain chain,
-                                                       int* outIndex);
+ovrResult OVR_CALL ovr_GetTextureSwapChainCurrentIndex(ovrSession session, ovrTextureSwapChain chain, int* outIndex);
 ovrResult OVR_CALL ovr_GetTextureSwapChainBufferGL(ovrSession session, ovrTextureSwapChain chain, int index,
                                                    unsigned int* outTexId);
 ovrResult OVR_CALL ovr_CommitTextureSwapChain(ovrSession session, ovrTextureSwapChain chain);
@@ -331,8 +342,7 @@ ovrResult OVR_CALL ovr_EndFrame(ovrSession session, long long frameIndex, const 
 // Utilities computed by the loader itself from runtime queries.
 void OVR_CALL ovr_CalcEyePoses(ovrPosef headPose, const ovrPosef hmdToEyePose[2], ovrPosef outEyePoses[2]);
 void OVR_CALL ovr_GetEyePoses(ovrSession session, long long frameIndex, ovrBool latencyMarker,
-                              const ovrPosef hmdToEyePose[2], ovrPosef outEyePoses[2],
-                              double* outSensorSampleTime);
+                              const ovrPosef hmdToEyePose[2], ovrPosef outEyePoses[2], double* outSensorSampleTime);
 
 #ifdef __cplusplus
 }
@@ -343,10 +353,10 @@ void OVR_CALL ovr_GetEyePoses(ovrSession session, long long frameIndex, ovrBool 
 // a field elsewhere is read as garbage, so a layout that differs must not build.
 #if defined(__cplusplus) && defined(_WIN32) && !defined(_WIN64)
 #include <stddef.h>
-#define OVR_CHECK_RECORD(type, size, align)                                   \
+#define OVR_CHECK_RECORD(type, size, align) \
     static_assert(sizeof(type) == (size), #type " is not " #size " bytes"); \
     static_assert(alignof(type) == (align), #type " is not " #align "-aligned")
-#define OVR_CHECK_FIELD(type, field, offset, size)                                         \
+#define OVR_CHECK_FIELD(type, field, offset, size) \
     static_assert(offsetof(type, field) == (offset), #type "." #field " is not at " #offset); \
     static_assert(sizeof(((type*)0)->field) == (size), #type "." #field " is not " #size " bytes")
 OVR_CHECK_RECORD(ovrVector2i, 8, 4);
@@ -484,31 +494,31 @@ static_assert(sizeof(ovrEyeType) == 4 && sizeof(ovrHmdType) == 4 && sizeof(ovrTr
 
 // The entries a runtime library exports, for the loader's table and the simulated
 // runtime's exports: X(name). Signatures as declared above.
-#define OVR_RUNTIME_ENTRIES(X)               \
-    X(ovr_Initialize)                        \
-    X(ovr_Shutdown)                          \
-    X(ovr_GetLastErrorInfo)                  \
-    X(ovr_Create)                            \
-    X(ovr_Destroy)                           \
-    X(ovr_GetSessionStatus)                  \
-    X(ovr_GetHmdDesc)                        \
-    X(ovr_GetFovTextureSize)                 \
-    X(ovr_GetRenderDesc2)                    \
-    X(ovr_SetTrackingOriginType)             \
-    X(ovr_GetTrackingOriginType)             \
-    X(ovr_RecenterTrackingOrigin)            \
-    X(ovr_GetTrackingState)                  \
-    X(ovr_GetInputState)                     \
-    X(ovr_GetPredictedDisplayTime)           \
-    X(ovr_GetTimeInSeconds)                  \
-    X(ovr_CreateTextureSwapChainGL)          \
-    X(ovr_GetTextureSwapChainLength)         \
-    X(ovr_GetTextureSwapChainCurrentIndex)   \
-    X(ovr_GetTextureSwapChainBufferGL)       \
-    X(ovr_CommitTextureSwapChain)            \
-    X(ovr_DestroyTextureSwapChain)           \
-    X(ovr_WaitToBeginFrame)                  \
-    X(ovr_BeginFrame)                        \
+#define OVR_RUNTIME_ENTRIES(X) \
+    X(ovr_Initialize) \
+    X(ovr_Shutdown) \
+    X(ovr_GetLastErrorInfo) \
+    X(ovr_Create) \
+    X(ovr_Destroy) \
+    X(ovr_GetSessionStatus) \
+    X(ovr_GetHmdDesc) \
+    X(ovr_GetFovTextureSize) \
+    X(ovr_GetRenderDesc2) \
+    X(ovr_SetTrackingOriginType) \
+    X(ovr_GetTrackingOriginType) \
+    X(ovr_RecenterTrackingOrigin) \
+    X(ovr_GetTrackingState) \
+    X(ovr_GetInputState) \
+    X(ovr_GetPredictedDisplayTime) \
+    X(ovr_GetTimeInSeconds) \
+    X(ovr_CreateTextureSwapChainGL) \
+    X(ovr_GetTextureSwapChainLength) \
+    X(ovr_GetTextureSwapChainCurrentIndex) \
+    X(ovr_GetTextureSwapChainBufferGL) \
+    X(ovr_CommitTextureSwapChain) \
+    X(ovr_DestroyTextureSwapChain) \
+    X(ovr_WaitToBeginFrame) \
+    X(ovr_BeginFrame) \
     X(ovr_EndFrame)
 
 // The runtime library's file name for a 32-bit process: LibOVRRT + bits + _ + major.

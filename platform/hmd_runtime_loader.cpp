@@ -44,10 +44,8 @@ void unloadRuntime()
 
 ovrQuatf multiply(const ovrQuatf& a, const ovrQuatf& b)
 {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
 // v' = v + 2w (u x v) + 2 u x (u x v), with u the vector part of q.
@@ -133,8 +131,7 @@ ovrHmdDesc OVR_CALL ovr_GetHmdDesc(ovrSession session)
     return runtime.ovr_GetHmdDesc ? runtime.ovr_GetHmdDesc(session) : zeroed<ovrHmdDesc>();
 }
 
-ovrSizei OVR_CALL ovr_GetFovTextureSize(ovrSession session, ovrEyeType eye, ovrFovPort fov,
-                                        float pixelsPerDisplayPixel)
+ovrSizei OVR_CALL ovr_GetFovTextureSize(ovrSession session, ovrEyeType eye, ovrFovPort fov, float pixelsPerDisplayPixel)
 {
     return runtime.ovr_GetFovTextureSize ? runtime.ovr_GetFovTextureSize(session, eye, fov, pixelsPerDisplayPixel)
                                          : zeroed<ovrSizei>();
@@ -142,8 +139,7 @@ ovrSizei OVR_CALL ovr_GetFovTextureSize(ovrSession session, ovrEyeType eye, ovrF
 
 ovrEyeRenderDesc OVR_CALL ovr_GetRenderDesc2(ovrSession session, ovrEyeType eyeType, ovrFovPort fov)
 {
-    return runtime.ovr_GetRenderDesc2 ? runtime.ovr_GetRenderDesc2(session, eyeType, fov)
-                                      : zeroed<ovrEyeRenderDesc>();
+    return runtime.ovr_GetRenderDesc2 ? runtime.ovr_GetRenderDesc2(session, eyeType, fov) : zeroed<ovrEyeRenderDesc>();
 }
 
 ovrResult OVR_CALL ovr_SetTrackingOriginType(ovrSession session, ovrTrackingOrigin origin)
@@ -160,8 +156,7 @@ ovrTrackingOrigin OVR_CALL ovr_GetTrackingOriginType(ovrSession session)
 
 ovrResult OVR_CALL ovr_RecenterTrackingOrigin(ovrSession session)
 {
-    return runtime.ovr_RecenterTrackingOrigin ? runtime.ovr_RecenterTrackingOrigin(session)
-                                              : ovrError_NotInitialized;
+    return runtime.ovr_RecenterTrackingOrigin ? runtime.ovr_RecenterTrackingOrigin(session) : ovrError_NotInitialized;
 }
 
 ovrTrackingState OVR_CALL ovr_GetTrackingState(ovrSession session, double absTime, ovrBool latencyMarker)
@@ -170,8 +165,7 @@ ovrTrackingState OVR_CALL ovr_GetTrackingState(ovrSession session, double absTim
                                         : zeroed<ovrTrackingState>();
 }
 
-ovrResult OVR_CALL ovr_GetInputState(ovrSession session, ovrControllerType controllerType,
-                                     ovrInputState* inputState)
+ovrResult OVR_CALL ovr_GetInputState(ovrSession session, ovrControllerType controllerType, ovrInputState* inputState)
 {
     if (runtime.ovr_GetInputState)
         return runtime.ovr_GetInputState(session, controllerType, inputState);
@@ -204,8 +198,7 @@ ovrResult OVR_CALL ovr_GetTextureSwapChainLength(ovrSession session, ovrTextureS
                                                  : ovrError_NotInitialized;
 }
 
-ovrResult OVR_CALL ovr_GetTextureSwapChainCurrentIndex(ovrSession session, ovrTextureSwapChain chain,
-                                                       int* outIndex)
+ovrResult OVR_CALL ovr_GetTextureSwapChainCurrentIndex(ovrSession session, ovrTextureSwapChain chain, int* outIndex)
 {
     return runtime.ovr_GetTextureSwapChainCurrentIndex
                ? runtime.ovr_GetTextureSwapChainCurrentIndex(session, chain, outIndex)
@@ -234,8 +227,7 @@ void OVR_CALL ovr_DestroyTextureSwapChain(ovrSession session, ovrTextureSwapChai
 
 ovrResult OVR_CALL ovr_WaitToBeginFrame(ovrSession session, long long frameIndex)
 {
-    return runtime.ovr_WaitToBeginFrame ? runtime.ovr_WaitToBeginFrame(session, frameIndex)
-                                        : ovrError_NotInitialized;
+    return runtime.ovr_WaitToBeginFrame ? runtime.ovr_WaitToBeginFrame(session, frameIndex) : ovrError_NotInitialized;
 }
 
 ovrResult OVR_CALL ovr_BeginFrame(ovrSession session, long long frameIndex)
@@ -261,8 +253,7 @@ void OVR_CALL ovr_CalcEyePoses(ovrPosef headPose, const ovrPosef hmdToEyePose[2]
 }
 
 void OVR_CALL ovr_GetEyePoses(ovrSession session, long long frameIndex, ovrBool latencyMarker,
-                              const ovrPosef hmdToEyePose[2], ovrPosef outEyePoses[2],
-                              double* outSensorSampleTime)
+                              const ovrPosef hmdToEyePose[2], ovrPosef outEyePoses[2], double* outSensorSampleTime)
 {
     // Without the runtime's clock and tracking there is no pose to compose: zeroed
     // poses, as every other query answers then.

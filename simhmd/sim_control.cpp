@@ -32,10 +32,7 @@ void request(FailRequest& failure, ovrResult result, const char* text, const cha
 
 extern "C" {
 
-void SIMHMD_CALL simhmd_GetDefaultProfile(SimHmdProfile* profile)
-{
-    defaultProfile(*profile);
-}
+void SIMHMD_CALL simhmd_GetDefaultProfile(SimHmdProfile* profile) { defaultProfile(*profile); }
 
 void SIMHMD_CALL simhmd_GetProfile(SimHmdProfile* profile)
 {
@@ -152,8 +149,8 @@ void SIMHMD_CALL simhmd_SetStatusFlag(SimHmdStatusFlag flag, int value)
 {
     Guard guard(state().lock);
     ovrSessionStatus& status = state().settings.status;
-    ovrBool* const flags[] = {&status.IsVisible,  &status.HmdPresent,     &status.HmdMounted,
-                              &status.DisplayLost, &status.ShouldQuit,    &status.ShouldRecenter,
+    ovrBool* const flags[] = {&status.IsVisible,     &status.HmdPresent,    &status.HmdMounted,
+                              &status.DisplayLost,   &status.ShouldQuit,    &status.ShouldRecenter,
                               &status.HasInputFocus, &status.OverlayPresent};
     if (flag >= 0 && flag < static_cast<int>(sizeof flags / sizeof flags[0]))
         *flags[flag] = value ? ovrTrue : ovrFalse;
@@ -177,10 +174,7 @@ void SIMHMD_CALL simhmd_SetAdapterLuid(const ovrGraphicsLuid* luid)
         settings.luid = *luid;
 }
 
-void SIMHMD_CALL simhmd_GetDxgiAdapterLuid(ovrGraphicsLuid* luid)
-{
-    *luid = dxgiAdapterLuid();
-}
+void SIMHMD_CALL simhmd_GetDxgiAdapterLuid(ovrGraphicsLuid* luid) { *luid = dxgiAdapterLuid(); }
 
 void SIMHMD_CALL simhmd_FailNextInitialize(ovrResult result, const char* text)
 {

@@ -90,7 +90,7 @@ struct SwapChain {
 // What ovr_Initialize makes fresh.
 struct Runtime {
     bool initialized = false;
-    std::vector<Session> sessions;    // since the last ovr_Initialize
+    std::vector<Session> sessions;     // since the last ovr_Initialize
     std::vector<SwapChain> swapChains; // likewise
     ovrErrorInfo lastError = {};
 };

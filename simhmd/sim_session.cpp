@@ -51,10 +51,7 @@ int textureExtent(float pixelsPerTan, float tanSum, float density)
     return pixels < 1.0 ? 1 : static_cast<int>(pixels);
 }
 
-bool validEye(int eye)
-{
-    return eye == ovrEye_Left || eye == ovrEye_Right;
-}
+bool validEye(int eye) { return eye == ovrEye_Left || eye == ovrEye_Right; }
 
 void shutDownRuntime()
 {
@@ -75,10 +72,7 @@ using namespace simhmd;
 
 extern "C" {
 
-const char* OVR_CALL ovr_GetVersionString(void)
-{
-    return "1.19.0 (simulated headset)";
-}
+const char* OVR_CALL ovr_GetVersionString(void) { return "1.19.0 (simulated headset)"; }
 
 ovrResult OVR_CALL ovr_Initialize(const ovrInitParams* params)
 {
@@ -204,8 +198,7 @@ ovrHmdDesc OVR_CALL ovr_GetHmdDesc(ovrSession session)
     return desc;
 }
 
-ovrSizei OVR_CALL ovr_GetFovTextureSize(ovrSession session, ovrEyeType eye, ovrFovPort fov,
-                                        float pixelsPerDisplayPixel)
+ovrSizei OVR_CALL ovr_GetFovTextureSize(ovrSession session, ovrEyeType eye, ovrFovPort fov, float pixelsPerDisplayPixel)
 {
     RuntimeCall call(SIMHMD_ovr_GetFovTextureSize, session);
     call.record.eye = eye;
@@ -255,8 +248,7 @@ ovrEyeRenderDesc OVR_CALL ovr_GetRenderDesc2(ovrSession session, ovrEyeType eyeT
     return desc;
 }
 
-ovrResult OVR_CALL ovr_GetInputState(ovrSession session, ovrControllerType controllerType,
-                                     ovrInputState* inputState)
+ovrResult OVR_CALL ovr_GetInputState(ovrSession session, ovrControllerType controllerType, ovrInputState* inputState)
 {
     RuntimeCall call(SIMHMD_ovr_GetInputState, session);
     call.record.controllerType = static_cast<unsigned int>(controllerType);

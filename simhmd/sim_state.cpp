@@ -120,10 +120,7 @@ void resetSettings(Settings& settings)
     settings.controllerType = ovrControllerType_Remote;
 }
 
-void resetClock(Clock& clock)
-{
-    clock = Clock();
-}
+void resetClock(Clock& clock) { clock = Clock(); }
 
 double clockNow()
 {

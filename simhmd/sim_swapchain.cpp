@@ -156,8 +156,7 @@ ovrResult OVR_CALL ovr_GetTextureSwapChainLength(ovrSession session, ovrTextureS
     return call.result(ovrSuccess);
 }
 
-ovrResult OVR_CALL ovr_GetTextureSwapChainCurrentIndex(ovrSession session, ovrTextureSwapChain chain,
-                                                       int* outIndex)
+ovrResult OVR_CALL ovr_GetTextureSwapChainCurrentIndex(ovrSession session, ovrTextureSwapChain chain, int* outIndex)
 {
     RuntimeCall call(SIMHMD_ovr_GetTextureSwapChainCurrentIndex, session);
     call.record.chain = chain;

@@ -122,7 +122,8 @@ ovrPosef calibratedOrigin(const Session& session)
     ovrPosef origin;
     origin.Orientation = yawRotation(session.originYaw);
     origin.Position = {session.originX,
-                       session.originType == ovrTrackingOrigin_EyeLevel ? state().settings.profile.standingEyeHeight : 0.0f,
+                       session.originType == ovrTrackingOrigin_EyeLevel ? state().settings.profile.standingEyeHeight
+                                                                        : 0.0f,
                        session.originZ};
     return origin;
 }
@@ -139,8 +140,8 @@ ovrTrackingState trackingState(const Session& session, double time)
     ovrTrackingState tracking;
     memset(&tracking, 0, sizeof tracking);
     tracking.HeadPose.ThePose.Orientation = multiply(toOrigin, room.Orientation);
-    tracking.HeadPose.ThePose.Position =
-        rotate(toOrigin, {room.Position.x - session.originX, room.Position.y - originY, room.Position.z - session.originZ});
+    tracking.HeadPose.ThePose.Position = rotate(
+        toOrigin, {room.Position.x - session.originX, room.Position.y - originY, room.Position.z - session.originZ});
     tracking.HeadPose.TimeInSeconds = time;
     tracking.StatusFlags = settings.trackingStatusFlags;
     for (int hand = 0; hand < 2; ++hand) {

@@ -9,9 +9,8 @@
 // library: the product's loader already defines the ovr_* names). Its first call
 // loads LibOVRRT32_1.dll from where the HMD loader looks for it (hmd_runtime_search.h:
 // LIBOVR_DLL_DIR first) and keeps it loaded for the life of the process, so the
-// loader's ovr_Initialize reaches the same module instance and the same state. If the library cannot be found or lacks an entry,
-// the call prints the reason to stderr and aborts the process; simhmd_Available()
-// asks without aborting.
+// loader's ovr_Initialize reaches the same module instance and the same state. If the library cannot be found or lacks
+// an entry, the call prints the reason to stderr and aborts the process; simhmd_Available() asks without aborting.
 //
 // Only C types cross the boundary (each module has its own C++ runtime). Strings
 // are copied on both sides. All functions may be called from any thread; they are
@@ -272,7 +271,7 @@ typedef enum SimHmdCallId {
 #define SIMHMD_CALL_ID(name) SIMHMD_##name,
     OVR_RUNTIME_ENTRIES(SIMHMD_CALL_ID)
 #undef SIMHMD_CALL_ID
-    SIMHMD_CALL_ID_COUNT
+        SIMHMD_CALL_ID_COUNT
 } SimHmdCallId; // SIMHMD_ovr_Initialize, SIMHMD_ovr_Shutdown, ...
 
 // Frame-order anomalies (bits).
@@ -291,34 +290,34 @@ enum {
 typedef struct SimHmdCall {
     unsigned int sequence; // position in the runtime's call order since simhmd_Reset or the first call
     SimHmdCallId id;
-    char name[40];         // "ovr_GetTrackingState"
-    double time;           // the clock when the call was made
-    ovrResult result;      // for entries returning ovrResult; otherwise 0
-    ovrSession session;    // the session argument; for ovr_Create the created one (or null)
+    char name[40];      // "ovr_GetTrackingState"
+    double time;        // the clock when the call was made
+    ovrResult result;   // for entries returning ovrResult; otherwise 0
+    ovrSession session; // the session argument; for ovr_Create the created one (or null)
 
     // Arguments, where the entry has them (otherwise zero):
-    long long frameIndex;        // GetPredictedDisplayTime, WaitToBeginFrame, BeginFrame, EndFrame
-    int eye;                     // GetFovTextureSize, GetRenderDesc2
-    ovrFovPort fov;              // GetFovTextureSize, GetRenderDesc2
-    float pixelsPerDisplayPixel; // GetFovTextureSize
-    double absTime;              // GetTrackingState
-    ovrBool latencyMarker;       // GetTrackingState
-    unsigned int controllerType; // GetInputState
-    int originType;              // SetTrackingOriginType
-    ovrTextureSwapChain chain;   // swap-chain entries; for CreateTextureSwapChainGL the created one (or null)
-    int bufferIndex;             // GetTextureSwapChainBufferGL
-    ovrTextureSwapChainDesc desc; // CreateTextureSwapChainGL (zero when desc was null)
-    unsigned int layerCount;     // EndFrame
-    int hasViewScaleDesc;        // EndFrame
-    unsigned int initFlags;      // Initialize (zero when params were null)
+    long long frameIndex;               // GetPredictedDisplayTime, WaitToBeginFrame, BeginFrame, EndFrame
+    int eye;                            // GetFovTextureSize, GetRenderDesc2
+    ovrFovPort fov;                     // GetFovTextureSize, GetRenderDesc2
+    float pixelsPerDisplayPixel;        // GetFovTextureSize
+    double absTime;                     // GetTrackingState
+    ovrBool latencyMarker;              // GetTrackingState
+    unsigned int controllerType;        // GetInputState
+    int originType;                     // SetTrackingOriginType
+    ovrTextureSwapChain chain;          // swap-chain entries; for CreateTextureSwapChainGL the created one (or null)
+    int bufferIndex;                    // GetTextureSwapChainBufferGL
+    ovrTextureSwapChainDesc desc;       // CreateTextureSwapChainGL (zero when desc was null)
+    unsigned int layerCount;            // EndFrame
+    int hasViewScaleDesc;               // EndFrame
+    unsigned int initFlags;             // Initialize (zero when params were null)
     unsigned int requestedMinorVersion; // Initialize
-    unsigned int anomalies;      // WaitToBeginFrame, BeginFrame, EndFrame: SIMHMD_FRAME_* bits
+    unsigned int anomalies;             // WaitToBeginFrame, BeginFrame, EndFrame: SIMHMD_FRAME_* bits
 
     // What the runtime answered, where it answers something (otherwise zero):
-    int outInt;              // GetTextureSwapChainLength / CurrentIndex / BufferGL (texture name), GetTrackingOriginType
-    double outTime;          // GetPredictedDisplayTime, GetTimeInSeconds, GetTrackingState (pose time)
-    ovrSizei outSize;        // GetFovTextureSize
-    ovrPosef outPose;        // GetTrackingState: HeadPose.ThePose; GetRenderDesc2: HmdToEyePose
+    int outInt;       // GetTextureSwapChainLength / CurrentIndex / BufferGL (texture name), GetTrackingOriginType
+    double outTime;   // GetPredictedDisplayTime, GetTimeInSeconds, GetTrackingState (pose time)
+    ovrSizei outSize; // GetFovTextureSize
+    ovrPosef outPose; // GetTrackingState: HeadPose.ThePose; GetRenderDesc2: HmdToEyePose
     ovrGraphicsLuid outLuid; // Create
     unsigned int outButtons; // GetInputState
 } SimHmdCall;
@@ -369,13 +368,13 @@ void SIMHMD_CALL simhmd_ClearFrames(void);
 typedef struct SimHmdSessionInfo {
     ovrSession session;
     int alive;
-    int originType;             // ovrTrackingOrigin
-    ovrPosef calibratedOrigin;  // room frame
-    long long lastWaitedFrame;  // -1: none yet (likewise below)
+    int originType;            // ovrTrackingOrigin
+    ovrPosef calibratedOrigin; // room frame
+    long long lastWaitedFrame; // -1: none yet (likewise below)
     long long lastBegunFrame;
     long long lastEndedFrame;
-    int frameOpen;              // a frame is begun and not ended
-    unsigned int frameCount;    // ovr_EndFrame calls
+    int frameOpen;           // a frame is begun and not ended
+    unsigned int frameCount; // ovr_EndFrame calls
 } SimHmdSessionInfo;
 
 int SIMHMD_CALL simhmd_IsInitialized(void);
@@ -420,41 +419,41 @@ int SIMHMD_CALL simhmd_Available(void);
 #endif
 
 // Every simhmd_* export of the runtime library, for the control library and tests.
-#define SIMHMD_CONTROL_ENTRIES(X)        \
-    X(simhmd_GetDefaultProfile)          \
-    X(simhmd_GetProfile)                 \
-    X(simhmd_SetProfile)                 \
-    X(simhmd_GetTime)                    \
-    X(simhmd_SetTime)                    \
-    X(simhmd_AdvanceTime)                \
-    X(simhmd_SetClockMode)               \
-    X(simhmd_SetTimeStepPerEndFrame)     \
-    X(simhmd_SetHeadPose)                \
-    X(simhmd_SetHeadMotion)              \
-    X(simhmd_SetHeadPoseFunction)        \
-    X(simhmd_GetRoomHeadPose)            \
-    X(simhmd_SetTrackingStatusFlags)     \
-    X(simhmd_SetSessionStatus)           \
-    X(simhmd_GetSessionStatus)           \
-    X(simhmd_SetStatusFlag)              \
-    X(simhmd_SetController)              \
-    X(simhmd_SetAdapterLuid)             \
-    X(simhmd_GetDxgiAdapterLuid)         \
-    X(simhmd_FailNextInitialize)         \
-    X(simhmd_FailNextCreate)             \
+#define SIMHMD_CONTROL_ENTRIES(X) \
+    X(simhmd_GetDefaultProfile) \
+    X(simhmd_GetProfile) \
+    X(simhmd_SetProfile) \
+    X(simhmd_GetTime) \
+    X(simhmd_SetTime) \
+    X(simhmd_AdvanceTime) \
+    X(simhmd_SetClockMode) \
+    X(simhmd_SetTimeStepPerEndFrame) \
+    X(simhmd_SetHeadPose) \
+    X(simhmd_SetHeadMotion) \
+    X(simhmd_SetHeadPoseFunction) \
+    X(simhmd_GetRoomHeadPose) \
+    X(simhmd_SetTrackingStatusFlags) \
+    X(simhmd_SetSessionStatus) \
+    X(simhmd_GetSessionStatus) \
+    X(simhmd_SetStatusFlag) \
+    X(simhmd_SetController) \
+    X(simhmd_SetAdapterLuid) \
+    X(simhmd_GetDxgiAdapterLuid) \
+    X(simhmd_FailNextInitialize) \
+    X(simhmd_FailNextCreate) \
     X(simhmd_FailNextCreateWithErrorCode) \
-    X(simhmd_FailSwapChainCreation)      \
-    X(simhmd_SetEndFrameResult)          \
-    X(simhmd_Reset)                      \
-    X(simhmd_GetCallCount)               \
-    X(simhmd_GetCall)                    \
-    X(simhmd_ClearCalls)                 \
-    X(simhmd_SetCallObserver)            \
-    X(simhmd_GetFrameCount)              \
-    X(simhmd_GetFrame)                   \
-    X(simhmd_ClearFrames)                \
-    X(simhmd_IsInitialized)              \
-    X(simhmd_GetLiveSessionCount)        \
-    X(simhmd_GetLatestSession)           \
-    X(simhmd_GetSwapChainInfo)           \
+    X(simhmd_FailSwapChainCreation) \
+    X(simhmd_SetEndFrameResult) \
+    X(simhmd_Reset) \
+    X(simhmd_GetCallCount) \
+    X(simhmd_GetCall) \
+    X(simhmd_ClearCalls) \
+    X(simhmd_SetCallObserver) \
+    X(simhmd_GetFrameCount) \
+    X(simhmd_GetFrame) \
+    X(simhmd_ClearFrames) \
+    X(simhmd_IsInitialized) \
+    X(simhmd_GetLiveSessionCount) \
+    X(simhmd_GetLatestSession) \
+    X(simhmd_GetSwapChainInfo) \
     X(simhmd_ReadSwapChainPixels)

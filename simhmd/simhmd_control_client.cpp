@@ -27,7 +27,7 @@ ControlTable load()
     if (!table.library)
         return table;
     table.complete = true;
-#define RESOLVE_ENTRY(name)                                                                                    \
+#define RESOLVE_ENTRY(name) \
     table.name = reinterpret_cast<decltype(&::name)>(reinterpret_cast<void*>(GetProcAddress(table.library, #name))); \
     table.complete = table.complete && table.name;
     SIMHMD_CONTROL_ENTRIES(RESOLVE_ENTRY)
@@ -98,7 +98,10 @@ void SIMHMD_CALL simhmd_FailNextInitialize(ovrResult result, const char* text)
 {
     CALL(simhmd_FailNextInitialize)(result, text);
 }
-void SIMHMD_CALL simhmd_FailNextCreate(ovrResult result, const char* text) { CALL(simhmd_FailNextCreate)(result, text); }
+void SIMHMD_CALL simhmd_FailNextCreate(ovrResult result, const char* text)
+{
+    CALL(simhmd_FailNextCreate)(result, text);
+}
 void SIMHMD_CALL simhmd_FailNextCreateWithErrorCode(ovrResult result, ovrResult errorInfoResult, const char* text)
 {
     CALL(simhmd_FailNextCreateWithErrorCode)(result, errorInfoResult, text);

@@ -27,7 +27,7 @@ void PrintTo(const FovCase& c, std::ostream* os)
                       {expected.UpTan, expected.DownTan, expected.LeftTan, expected.RightTan});
 }
 
-class FovFromWindowShape : public TrackingFrameTest, public ::testing::WithParamInterface<FovCase> {};
+class FovFromWindowShape : public TrackingFrameTest, public ::testing::WithParamInterface<FovCase> { };
 
 TEST_P(FovFromWindowShape, eachEyeAsksItsRenderDescriptionWithTheFovOfItsOwnWindow)
 {
@@ -57,13 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FovCase{{1280, 720, {0.5625f, 0.5625f, 1.0f, 1.0f}}, {720, 1280, {1.0f, 1.0f, 0.5625f, 0.5625f}}},
                       FovCase{{800, 800, square}, {2000, 1800, {0.9f, 0.9f, 1.0f, 1.0f}}},
                       FovCase{{640, 480, {0.75f, 0.75f, 1.0f, 1.0f}}, {480, 640, {1.0f, 1.0f, 0.75f, 0.75f}}},
-                      FovCase{{1001, 1000, {1000.0f / 1001.0f, 1000.0f / 1001.0f, 1.0f, 1.0f}}, {1000, 1001, {1.0f, 1.0f, 1000.0f / 1001.0f, 1000.0f / 1001.0f}}},
-                      FovCase{{4096, 16, {0.00390625f, 0.00390625f, 1.0f, 1.0f}}, {16, 3072, {1.0f, 1.0f, 16.0f / 3072.0f, 16.0f / 3072.0f}}}));
+                      FovCase{{1001, 1000, {1000.0f / 1001.0f, 1000.0f / 1001.0f, 1.0f, 1.0f}},
+                              {1000, 1001, {1.0f, 1.0f, 1000.0f / 1001.0f, 1000.0f / 1001.0f}}},
+                      FovCase{{4096, 16, {0.00390625f, 0.00390625f, 1.0f, 1.0f}},
+                              {16, 3072, {1.0f, 1.0f, 16.0f / 3072.0f, 16.0f / 3072.0f}}}));
 
 // A window that has no client area or no window behind the handle.
 enum class NoClientArea { Minimised, ZeroByZero, NullHandle, DestroyedWindow, NotAWindow };
 
-class FovWithoutClientArea : public TrackingFrameTest, public ::testing::WithParamInterface<NoClientArea> {};
+class FovWithoutClientArea : public TrackingFrameTest, public ::testing::WithParamInterface<NoClientArea> { };
 
 TEST_P(FovWithoutClientArea, givesTheTangentsOfOneSoTheRuntimeNeverSeesNaN)
 {
@@ -71,8 +73,8 @@ TEST_P(FovWithoutClientArea, givesTheTangentsOfOneSoTheRuntimeNeverSeesNaN)
     jint handle = 0;
     switch (GetParam()) {
     case NoClientArea::Minimised:
-        window = CreateWindowExW(0, L"STATIC", L"minimised eye", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+        window = CreateWindowExW(0, L"STATIC", L"minimised eye", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
         ShowWindow(window, SW_SHOWMINNOACTIVE);
         handle = hostHandle(window);
         break;

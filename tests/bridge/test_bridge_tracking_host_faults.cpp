@@ -46,7 +46,7 @@ struct TransformFault {
 
 void PrintTo(const TransformFault& c, std::ostream* os) { *os << c.name; }
 
-class FailingTransformMethod : public HostFaultTest, public ::testing::WithParamInterface<TransformFault> {};
+class FailingTransformMethod : public HostFaultTest, public ::testing::WithParamInterface<TransformFault> { };
 
 TEST_P(FailingTransformMethod, endsTheHostsPartAtTheFailedCallAndStillBeginsTheFrame)
 {
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TransformFault{"rightSpinNull", "spin", jnihost::Fault::ReturnNull, 2}),
     [](const ::testing::TestParamInfo<TransformFault>& info) { return std::string(info.param.name); });
 
-class NullEyeField : public HostFaultTest, public ::testing::WithParamInterface<int> {};
+class NullEyeField : public HostFaultTest, public ::testing::WithParamInterface<int> { };
 
 TEST_P(NullEyeField, endsTheHostsPartAtReadingItAndStillBeginsTheFrame)
 {
@@ -119,11 +119,11 @@ TEST_F(HostFaultTest, movePilotByThrowingEndsTheHostsPartButRecentresAndBeginsTh
 
     EXPECT_EQ(lastJniCall(), "CallStaticVoidMethodV movePilotBy");
     expectPending("injected fault in movePilotBy");
-    EXPECT_THAT(events(), ::testing::ElementsAre("ovr_GetSessionStatus", "ovr_GetInputState", "ovr_GetTrackingState",
-                                                 "movePilotBy", "ovr_RecenterTrackingOrigin", "ovr_GetRenderDesc2",
-                                                 "ovr_GetRenderDesc2", "ovr_GetPredictedDisplayTime",
-                                                 "ovr_GetTrackingState", "ovr_GetTimeInSeconds",
-                                                 "ovr_WaitToBeginFrame", "ovr_BeginFrame"));
+    EXPECT_THAT(events(),
+                ::testing::ElementsAre("ovr_GetSessionStatus", "ovr_GetInputState", "ovr_GetTrackingState",
+                                       "movePilotBy", "ovr_RecenterTrackingOrigin", "ovr_GetRenderDesc2",
+                                       "ovr_GetRenderDesc2", "ovr_GetPredictedDisplayTime", "ovr_GetTrackingState",
+                                       "ovr_GetTimeInSeconds", "ovr_WaitToBeginFrame", "ovr_BeginFrame"));
     expectRuntimeStepsRan();
 }
 

@@ -38,7 +38,7 @@ struct HeadCase {
 
 void PrintTo(const HeadCase& c, std::ostream* os) { *os << c.name; }
 
-class HeadOffset : public LocomotionTest, public ::testing::WithParamInterface<HeadCase> {};
+class HeadOffset : public LocomotionTest, public ::testing::WithParamInterface<HeadCase> { };
 
 TEST_P(HeadOffset, movesThePilotRightAndForwardInHostUnitsTurnsItByTheHeadingAndNeverUp)
 {
@@ -67,19 +67,21 @@ const ovrQuatf nearlyDownTurnedLeft30 = {-0.68295312f, 0.18302867f, 0.18299674f,
 
 INSTANTIATE_TEST_SUITE_P(
     HeadPoses, HeadOffset,
-    ::testing::Values(HeadCase{"atOriginFacingForward", 100.0, identityQuat, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 0.0f},
-                      // 0.3f is a little above 0.3: 30.0000019 is the float nearest to 100 times it.
-                      HeadCase{"rightAndBehind", 100.0, identityQuat, {0.3f, 1.6f, 0.5f}, 30.0000019f, -50.0f, 0.0f},
-                      HeadCase{"rightAndBehindInMetres", 1.0, identityQuat, {0.3f, 1.6f, 0.5f}, 0.3f, -0.5f, 0.0f},
-                      HeadCase{"leftAndAheadAndHigh", 100.0, identityQuat, {-0.2f, 2.5f, -0.7f}, -20.0f, 70.0f, 0.0f},
-                      // 2^24 + 1 has no float of its own: a product in single precision
-                      // would give 5033165 and -11744051.
-                      HeadCase{"scaleBeyondSinglePrecision", 16777217.0, identityQuat, {0.3f, 1.6f, 0.7f}, 5033165.5f,
-                               -11744052.0f, 0.0f},
-                      HeadCase{"turnedLeft", 100.0, {0.0f, halfSqrt2, 0.0f, halfSqrt2}, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 90.0f},
-                      HeadCase{"turnedRight", 100.0, {0.0f, -halfSqrt2, 0.0f, halfSqrt2}, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, -90.0f},
-                      HeadCase{"pitchedStraightDown", 100.0, {-halfSqrt2, 0.0f, 0.0f, halfSqrt2}, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 0.0f},
-                      HeadCase{"nearlyStraightDownAndTurned", 100.0, nearlyDownTurnedLeft30, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 0.0f}),
+    ::testing::Values(
+        HeadCase{"atOriginFacingForward", 100.0, identityQuat, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 0.0f},
+        // 0.3f is a little above 0.3: 30.0000019 is the float nearest to 100 times it.
+        HeadCase{"rightAndBehind", 100.0, identityQuat, {0.3f, 1.6f, 0.5f}, 30.0000019f, -50.0f, 0.0f},
+        HeadCase{"rightAndBehindInMetres", 1.0, identityQuat, {0.3f, 1.6f, 0.5f}, 0.3f, -0.5f, 0.0f},
+        HeadCase{"leftAndAheadAndHigh", 100.0, identityQuat, {-0.2f, 2.5f, -0.7f}, -20.0f, 70.0f, 0.0f},
+        // 2^24 + 1 has no float of its own: a product in single precision
+        // would give 5033165 and -11744051.
+        HeadCase{
+            "scaleBeyondSinglePrecision", 16777217.0, identityQuat, {0.3f, 1.6f, 0.7f}, 5033165.5f, -11744052.0f, 0.0f},
+        HeadCase{"turnedLeft", 100.0, {0.0f, halfSqrt2, 0.0f, halfSqrt2}, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 90.0f},
+        HeadCase{"turnedRight", 100.0, {0.0f, -halfSqrt2, 0.0f, halfSqrt2}, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, -90.0f},
+        HeadCase{
+            "pitchedStraightDown", 100.0, {-halfSqrt2, 0.0f, 0.0f, halfSqrt2}, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 0.0f},
+        HeadCase{"nearlyStraightDownAndTurned", 100.0, nearlyDownTurnedLeft30, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 0.0f}),
     [](const ::testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LocomotionTest, headAtTheOriginFacingForwardPassesANegatedZeroForward)

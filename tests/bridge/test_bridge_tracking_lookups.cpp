@@ -32,14 +32,13 @@ int globalRefs(const std::vector<jnihost::JniCall>& calls)
 TEST_F(TrackingFrameTest, hostIdsAreLookedUpWhereFirstNeededAndNeverAgainAcross1000Frames)
 {
     runFrame();
-    EXPECT_THAT(describe(lookups()),
-                ElementsAre("GetStaticFieldID leftHWND I", "GetStaticFieldID rightHWND I",
-                            "FindClass NET/zarnik/scape/Transform",
-                            "GetMethodID makeIdentity ()LNET/zarnik/scape/Transform;",
-                            "GetMethodID moveTo (FFF)LNET/zarnik/scape/Transform;",
-                            "GetMethodID spin (FFFF)LNET/zarnik/scape/Transform;",
-                            "GetStaticFieldID leftEyeTransform LNET/zarnik/scape/Transform;",
-                            "GetStaticFieldID rightEyeTransform LNET/zarnik/scape/Transform;"));
+    EXPECT_THAT(describe(lookups()), ElementsAre("GetStaticFieldID leftHWND I", "GetStaticFieldID rightHWND I",
+                                                 "FindClass NET/zarnik/scape/Transform",
+                                                 "GetMethodID makeIdentity ()LNET/zarnik/scape/Transform;",
+                                                 "GetMethodID moveTo (FFF)LNET/zarnik/scape/Transform;",
+                                                 "GetMethodID spin (FFFF)LNET/zarnik/scape/Transform;",
+                                                 "GetStaticFieldID leftEyeTransform LNET/zarnik/scape/Transform;",
+                                                 "GetStaticFieldID rightEyeTransform LNET/zarnik/scape/Transform;"));
     EXPECT_EQ(globalRefs(jniCalls()), 2) << "the VR class and the Transform class";
     ASSERT_EQ(jniCalls().front().function, "NewGlobalRef");
 

@@ -35,8 +35,8 @@ TEST(ToAxisAngle, givesTheShorterWayRoundForQAndMinusQAndRebuildsTheRotation)
                 const ovrQuatf minusQ = {-q.x, -q.y, -q.z, -q.w};
                 const AxisAngle r = toAxisAngle(q);
                 const AxisAngle m = toAxisAngle(minusQ);
-                SCOPED_TRACE(::testing::Message() << "axis (" << axis[0] << ", " << axis[1] << ", " << axis[2]
-                                                  << "), angle " << angle);
+                SCOPED_TRACE(::testing::Message()
+                             << "axis (" << axis[0] << ", " << axis[1] << ", " << axis[2] << "), angle " << angle);
                 ASSERT_GE(r.angle, 0.0f);
                 ASSERT_LE(r.angle, 3.1415927f);
                 const double shorter = fabs(remainder(angle, 2 * pi));
@@ -44,8 +44,8 @@ TEST(ToAxisAngle, givesTheShorterWayRoundForQAndMinusQAndRebuildsTheRotation)
                 ASSERT_NEAR(m.angle, r.angle, 1e-3);
                 if (shorter < 1e-3 || pi - shorter < 1e-3)
                     continue; // the axis of no turn is arbitrary, that of a half turn has two signs
-                const double length = sqrt(double(r.axis[0]) * r.axis[0] + double(r.axis[1]) * r.axis[1] +
-                                           double(r.axis[2]) * r.axis[2]);
+                const double length =
+                    sqrt(double(r.axis[0]) * r.axis[0] + double(r.axis[1]) * r.axis[1] + double(r.axis[2]) * r.axis[2]);
                 ASSERT_NEAR(length, 1.0, 1e-6);
                 // The axis-angle pair is q itself, up to its sign.
                 const ovrQuatf rebuilt = aboutAxis(r.axis[0], r.axis[1], r.axis[2], r.angle);
@@ -74,8 +74,9 @@ TEST(HeadYaw, isTheTurnAboutTheVerticalWhateverThePitchAndRoll)
         for (int pitch = -80; pitch <= 80; pitch += 20) {
             for (int roll = -60; roll <= 60; roll += 30) {
                 // Yaw, then pitch, then roll, each about the head's own axes.
-                const ovrQuatf q = multiply(multiply(aboutAxis(0, 1, 0, yaw * pi / 180), aboutAxis(1, 0, 0, pitch * pi / 180)),
-                                            aboutAxis(0, 0, 1, roll * pi / 180));
+                const ovrQuatf q =
+                    multiply(multiply(aboutAxis(0, 1, 0, yaw * pi / 180), aboutAxis(1, 0, 0, pitch * pi / 180)),
+                             aboutAxis(0, 0, 1, roll * pi / 180));
                 const double degrees = headYaw(q) * 180 / pi;
                 ASSERT_NEAR(remainder(degrees - yaw, 360.0), 0.0, 1e-3)
                     << "yaw " << yaw << ", pitch " << pitch << ", roll " << roll;

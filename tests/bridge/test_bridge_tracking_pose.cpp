@@ -17,13 +17,13 @@ namespace {
 struct PositionCase {
     const char* name;
     double unitScale;
-    ovrVector3f eye;        // metres, runtime frame
+    ovrVector3f eye;           // metres, runtime frame
     std::vector<float> moveTo; // host units, host frame
 };
 
 void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
 
-class EyePosition : public TrackingFrameTest, public ::testing::WithParamInterface<PositionCase> {};
+class EyePosition : public TrackingFrameTest, public ::testing::WithParamInterface<PositionCase> { };
 
 TEST_P(EyePosition, reachesTheHostScaledWithForwardAsYAndHeightLessTheFixed150AsZ)
 {
@@ -42,12 +42,13 @@ TEST_P(EyePosition, reachesTheHostScaledWithForwardAsYAndHeightLessTheFixed150As
 // negation and the 150 are single-precision steps after the scaling.
 INSTANTIATE_TEST_SUITE_P(
     Scales, EyePosition,
-    ::testing::Values(PositionCase{"scale100", 100.0, {0.1f, 1.7f, -0.2f}, {10.0f, 20.0f, 20.0f}},
-                      PositionCase{"scale1", 1.0, {0.1f, 1.7f, -0.2f}, {0.1f, 0.2f, 1.7f - 150.0f}},
-                      PositionCase{"scale0", 0.0, {0.1f, 1.7f, -0.2f}, {0.0f, 0.0f, -150.0f}},
-                      PositionCase{"scale1000", 1000.0, {0.1f, 1.7f, -0.2f}, {100.0f, 200.0f, 1550.0f}},
-                      PositionCase{"behindAndLeft", 100.0, {-0.25f, 1.5f, 0.75f}, {-25.0f, -75.0f, 0.0f}},
-                      PositionCase{"productRoundedOnceFromDouble", 16777217.0, {3.0f, 0.0f, 0.0f}, {50331652.0f, -0.0f, -150.0f}}),
+    ::testing::Values(
+        PositionCase{"scale100", 100.0, {0.1f, 1.7f, -0.2f}, {10.0f, 20.0f, 20.0f}},
+        PositionCase{"scale1", 1.0, {0.1f, 1.7f, -0.2f}, {0.1f, 0.2f, 1.7f - 150.0f}},
+        PositionCase{"scale0", 0.0, {0.1f, 1.7f, -0.2f}, {0.0f, 0.0f, -150.0f}},
+        PositionCase{"scale1000", 1000.0, {0.1f, 1.7f, -0.2f}, {100.0f, 200.0f, 1550.0f}},
+        PositionCase{"behindAndLeft", 100.0, {-0.25f, 1.5f, 0.75f}, {-25.0f, -75.0f, 0.0f}},
+        PositionCase{"productRoundedOnceFromDouble", 16777217.0, {3.0f, 0.0f, 0.0f}, {50331652.0f, -0.0f, -150.0f}}),
     [](const ::testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TrackingFrameTest, leftEyeTransformFollowsTheLeftEyeAndRightTheRight)
@@ -71,7 +72,7 @@ struct RotationCase {
 
 void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.name; }
 
-class EyeRotation : public TrackingFrameTest, public ::testing::WithParamInterface<RotationCase> {};
+class EyeRotation : public TrackingFrameTest, public ::testing::WithParamInterface<RotationCase> { };
 
 TEST_P(EyeRotation, reachesTheHostAsTheShorterWayRoundAboutTheMappedAxisInDegrees)
 {
@@ -101,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         RotationCase{"zeroQuaternion", {0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, -0.0f, 0.0f, 0.0f}, true},
         RotationCase{"vectorPartBelowThreshold", {1e-6f, 0.0f, 0.0f, 1.0f}, {1.0f, -0.0f, 0.0f, 0.0f}, true},
         RotationCase{"turnedLeft90", {0.0f, halfSqrt2, 0.0f, halfSqrt2}, {0.0f, 0.0f, 1.0f, 90.0f}, false},
-        RotationCase{"turnedLeft90OppositeSign", {0.0f, -halfSqrt2, 0.0f, -halfSqrt2}, {0.0f, 0.0f, 1.0f, 90.0f}, false},
+        RotationCase{
+            "turnedLeft90OppositeSign", {0.0f, -halfSqrt2, 0.0f, -halfSqrt2}, {0.0f, 0.0f, 1.0f, 90.0f}, false},
         RotationCase{"turnedRight90", {0.0f, -halfSqrt2, 0.0f, halfSqrt2}, {0.0f, 0.0f, -1.0f, 90.0f}, false},
         RotationCase{"turnedAround", {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 180.0f}, false},
         RotationCase{"pitchedUp90", {halfSqrt2, 0.0f, 0.0f, halfSqrt2}, {1.0f, 0.0f, 0.0f, 90.0f}, false},
@@ -143,7 +145,7 @@ TEST_F(TrackingFrameTest, storesTheEyePosesAndSampleTimeTheRuntimeGaveUnscaled)
     EXPECT_EQ(vrBridgeState.sensorSampleTime, 250.0);
 }
 
-class FrameIndex : public TrackingFrameTest, public ::testing::WithParamInterface<long long> {};
+class FrameIndex : public TrackingFrameTest, public ::testing::WithParamInterface<long long> { };
 
 TEST_P(FrameIndex, isPassedToEveryFrameCallAndLeftUnchanged)
 {

@@ -31,14 +31,23 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 
 // Everything after the requests: render descriptions, eye poses (the loader's
 // utility shows as its three runtime queries), host transforms, frame begun.
-const std::vector<std::string> eyeSteps = {
-    "ovr_GetRenderDesc2", "ovr_GetRenderDesc2", "ovr_GetPredictedDisplayTime", "ovr_GetTrackingState",
-    "ovr_GetTimeInSeconds", "makeIdentity", "moveTo", "spin", "makeIdentity", "moveTo", "spin",
-    "ovr_WaitToBeginFrame", "ovr_BeginFrame"};
+const std::vector<std::string> eyeSteps = {"ovr_GetRenderDesc2",
+                                           "ovr_GetRenderDesc2",
+                                           "ovr_GetPredictedDisplayTime",
+                                           "ovr_GetTrackingState",
+                                           "ovr_GetTimeInSeconds",
+                                           "makeIdentity",
+                                           "moveTo",
+                                           "spin",
+                                           "makeIdentity",
+                                           "moveTo",
+                                           "spin",
+                                           "ovr_WaitToBeginFrame",
+                                           "ovr_BeginFrame"};
 const std::vector<std::string> locomotion = {"ovr_GetTrackingState", "movePilotBy", "ovr_RecenterTrackingOrigin"};
 const unsigned int enter = ovrButton_Enter;
 
-class Requests : public TrackingFrameTest, public ::testing::WithParamInterface<RequestCase> {};
+class Requests : public TrackingFrameTest, public ::testing::WithParamInterface<RequestCase> { };
 
 TEST_P(Requests, runInTheOrderRecentreThenLocomotionThenEyePosesThenFrameBegin)
 {
@@ -55,19 +64,19 @@ TEST_P(Requests, runInTheOrderRecentreThenLocomotionThenEyePosesThenFrameBegin)
 
 INSTANTIATE_TEST_SUITE_P(
     StatusAndButtons, Requests,
-    ::testing::Values(
-        RequestCase{"none", false, false, 0, concat({"ovr_GetSessionStatus"}, eyeSteps)},
-        RequestCase{"recentre", true, false, 0,
-                    concat({"ovr_GetSessionStatus", "ovr_RecenterTrackingOrigin"}, eyeSteps)},
-        RequestCase{"focusWithoutEnter", false, true, ovrButton_A | ovrButton_Back,
-                    concat({"ovr_GetSessionStatus", "ovr_GetInputState"}, eyeSteps)},
-        RequestCase{"enterWithoutFocus", false, false, enter, concat({"ovr_GetSessionStatus"}, eyeSteps)},
-        RequestCase{"focusAndEnter", false, true, enter | ovrButton_A,
-                    concat(concat({"ovr_GetSessionStatus", "ovr_GetInputState"}, locomotion), eyeSteps)},
-        RequestCase{"recentreFocusAndEnter", true, true, enter,
-                    concat(concat({"ovr_GetSessionStatus", "ovr_RecenterTrackingOrigin", "ovr_GetInputState"},
-                                  locomotion),
-                           eyeSteps)}),
+    ::testing::Values(RequestCase{"none", false, false, 0, concat({"ovr_GetSessionStatus"}, eyeSteps)},
+                      RequestCase{"recentre", true, false, 0,
+                                  concat({"ovr_GetSessionStatus", "ovr_RecenterTrackingOrigin"}, eyeSteps)},
+                      RequestCase{"focusWithoutEnter", false, true, ovrButton_A | ovrButton_Back,
+                                  concat({"ovr_GetSessionStatus", "ovr_GetInputState"}, eyeSteps)},
+                      RequestCase{"enterWithoutFocus", false, false, enter, concat({"ovr_GetSessionStatus"}, eyeSteps)},
+                      RequestCase{"focusAndEnter", false, true, enter | ovrButton_A,
+                                  concat(concat({"ovr_GetSessionStatus", "ovr_GetInputState"}, locomotion), eyeSteps)},
+                      RequestCase{
+                          "recentreFocusAndEnter", true, true, enter,
+                          concat(concat({"ovr_GetSessionStatus", "ovr_RecenterTrackingOrigin", "ovr_GetInputState"},
+                                        locomotion),
+                                 eyeSteps)}),
     [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TrackingFrameTest, enterHeldMovesThePilotEveryFrameNotOnlyOnThePress)

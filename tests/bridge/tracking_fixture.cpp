@@ -42,17 +42,14 @@ ovrPosef pose(ovrQuatf q, ovrVector3f p)
     return value;
 }
 
-jint hostHandle(HWND window)
-{
-    return static_cast<jint>(reinterpret_cast<INT_PTR>(window));
-}
+jint hostHandle(HWND window) { return static_cast<jint>(reinterpret_cast<INT_PTR>(window)); }
 
 HWND makeEyeWindow(int w, int h)
 {
     registerEyeWindowClass();
     // WS_POPUP has no frame, so the window's size is its client area's.
-    return CreateWindowExW(0, eyeWindowClass, L"eye", WS_POPUP, 0, 0, w, h, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
+    return CreateWindowExW(0, eyeWindowClass, L"eye", WS_POPUP, 0, 0, w, h, nullptr, nullptr, GetModuleHandleW(nullptr),
+                           nullptr);
 }
 
 ::testing::AssertionResult sameFloat(float actual, float expected)
@@ -146,10 +143,7 @@ void TrackingFrameTest::setStatus(bool shouldQuit, bool shouldRecenter, bool has
     simhmd_SetSessionStatus(&status);
 }
 
-void TrackingFrameTest::setButtons(unsigned int buttons)
-{
-    simhmd_SetController(ovrControllerType_Remote, buttons, 0);
-}
+void TrackingFrameTest::setButtons(unsigned int buttons) { simhmd_SetController(ovrControllerType_Remote, buttons, 0); }
 
 void TrackingFrameTest::placeEyesAtHead()
 {

@@ -37,7 +37,7 @@ struct CheckCase {
     const char* name;
     const wchar_t* arguments;
     const std::wstring* runtime; // the runtime library where the library looks; null for none
-    const wchar_t* failCreate; // SIMHMD_FAIL_CREATE, or null
+    const wchar_t* failCreate;   // SIMHMD_FAIL_CREATE, or null
     DWORD exitStatus;
     std::vector<std::string> lines; // each matches a whole line of the report
 };
@@ -47,25 +47,46 @@ const std::string figures = ": median [0-9]+\\.[0-9]{2} ms, 99th percentile [0-9
                             "over 11\\.1 ms [0-9]+\\.[0-9]% \\([0-9]+ of [1-9][0-9]* frames\\)";
 
 const CheckCase checkCases[] = {
-    {"endsByTimeNamingTheRuntime", L"--seconds 2", &simulatedRuntime, nullptr, 0,
+    {"endsByTimeNamingTheRuntime",
+     L"--seconds 2",
+     &simulatedRuntime,
+     nullptr,
+     0,
      {libraryVersion, "runtime version: 1\\.19\\.0 \\(simulated headset\\)", "frames: [1-9][0-9]* in [0-9]+\\.[0-9] s",
       "frame time \\(both natives and their queued GL work\\)" + figures, "getEyeTransforms" + figures,
       "submitFrame" + figures, "queued GL work" + figures,
       "movePilotBy: 0 calls; totals dx 0\\.0, dy 0\\.0, dz 0\\.0 \\(host units\\), yaw 0\\.0 deg",
       "JNI use: no violations", "ended: time up after 2 s", "result: PASS"}},
-    {"noRuntimeAnywhere", L"--seconds 2", nullptr, nullptr, static_cast<DWORD>(-1),
+    {"noRuntimeAnywhere",
+     L"--seconds 2",
+     nullptr,
+     nullptr,
+     static_cast<DWORD>(-1),
      {libraryVersion, "runtime path: none loaded.*",
-      "ended: start-up error box \"Tarnwick\": Failed to initialize libOVR\\. .*", "result: FAIL \\(exit status -1\\)"}},
-    {"headsetRefusesTheSession", L"--seconds 2", &simulatedRuntime, L"No headset is connected (test).", 3,
+      "ended: start-up error box \"Tarnwick\": Failed to initialize libOVR\\. .*",
+      "result: FAIL \\(exit status -1\\)"}},
+    {"headsetRefusesTheSession",
+     L"--seconds 2",
+     &simulatedRuntime,
+     L"No headset is connected (test).",
+     3,
      {libraryVersion, "runtime version: 1\\.19\\.0 \\(simulated headset\\)",
       "ended: vrInit threw java\\.lang\\.RuntimeException: Unable to create OVR session! -1007 -1007: "
       "No headset is connected \\(test\\)\\.",
       "result: FAIL \\(exit status 3\\)"}},
     // The bound of vrInit: a minute.
-    {"runtimeNeverAnswers", L"--seconds 2", &unansweringRuntime, nullptr, 4,
+    {"runtimeNeverAnswers",
+     L"--seconds 2",
+     &unansweringRuntime,
+     nullptr,
+     4,
      {libraryVersion, "runtime version: a runtime that never answers \\(test\\)",
       "ended: vrInit did not return within 60 s", "result: FAIL \\(exit status 4\\)"}},
-    {"badCommandLine", L"--seconds 0", nullptr, nullptr, 2,
+    {"badCommandLine",
+     L"--seconds 0",
+     nullptr,
+     nullptr,
+     2,
      {"ended: bad command line: --seconds takes a whole number from 1 to 3600, not \"0\"",
       "result: FAIL \\(exit status 2\\)"}},
 };
@@ -151,7 +172,7 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-class CheckProgram : public ::testing::TestWithParam<CheckCase> {};
+class CheckProgram : public ::testing::TestWithParam<CheckCase> { };
 
 INSTANTIATE_TEST_SUITE_P(InAChildProcess, CheckProgram, ::testing::ValuesIn(checkCases),
                          [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });

@@ -7,10 +7,7 @@
 
 extern "C" {
 
-const char* OVR_CALL ovr_GetVersionString(void)
-{
-    return "a runtime that never answers (test)";
-}
+const char* OVR_CALL ovr_GetVersionString(void) { return "a runtime that never answers (test)"; }
 
 ovrResult OVR_CALL ovr_Initialize(const ovrInitParams*)
 {
@@ -18,6 +15,6 @@ ovrResult OVR_CALL ovr_Initialize(const ovrInitParams*)
         Sleep(INFINITE);
 }
 
-void OVR_CALL ovr_Shutdown(void) {}
+void OVR_CALL ovr_Shutdown(void) { }
 
 } // extern "C"

@@ -62,12 +62,11 @@ protected:
     EyeWindow* const right = EyeWindowSession::current->right;
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    LeftEyesCall, CaptureGdiFailures,
-    ::testing::Values(FailingGdiCall{"BitBlt", FailingCall::BitBlt},
-                      FailingGdiCall{"CreateDIBSection", FailingCall::CreateDIBSection},
-                      FailingGdiCall{"CreateCompatibleDC", FailingCall::CreateCompatibleDC}),
-    [](const ::testing::TestParamInfo<FailingGdiCall>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(LeftEyesCall, CaptureGdiFailures,
+                         ::testing::Values(FailingGdiCall{"BitBlt", FailingCall::BitBlt},
+                                           FailingGdiCall{"CreateDIBSection", FailingCall::CreateDIBSection},
+                                           FailingGdiCall{"CreateCompatibleDC", FailingCall::CreateCompatibleDC}),
+                         [](const ::testing::TestParamInfo<FailingGdiCall>& info) { return info.param.name; });
 
 TEST_P(CaptureGdiFailures, leaveThatEyeClearAndWholeTheFrameSubmittedNothingHeldAndTheNextFrameWhole)
 {

@@ -31,13 +31,14 @@ LRESULT CALLBACK noteTarnwickWindow(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-[[maybe_unused]] ::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(new EyeWindowSession(
-    [](jnihost::JavaHost& host) { host.loadLibrary(programBesideThisOne(L"ZarnikVR.dll")); }, {0, 680, 1280, 720},
-    {2048, 680, 720, 1280}, {}, [](jnihost::JavaHost& host) {
-        HHOOK hook = SetWindowsHookExW(WH_CBT, noteTarnwickWindow, nullptr, GetCurrentThreadId());
-        host.vrInit(100);
-        UnhookWindowsHookEx(hook);
-    }));
+[[maybe_unused]] ::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(
+    new EyeWindowSession([](jnihost::JavaHost& host) { host.loadLibrary(programBesideThisOne(L"ZarnikVR.dll")); },
+                         {0, 680, 1280, 720}, {2048, 680, 720, 1280}, {},
+                         [](jnihost::JavaHost& host) {
+                             HHOOK hook = SetWindowsHookExW(WH_CBT, noteTarnwickWindow, nullptr, GetCurrentThreadId());
+                             host.vrInit(100);
+                             UnhookWindowsHookEx(hook);
+                         }));
 
 class EyeWindowsInTheHeadset : public ::testing::Test {
 protected:
@@ -113,7 +114,7 @@ struct WindowShape {
     float upDownTan, leftRightTan;
 };
 
-class WindowShapes : public EyeWindowsInTheHeadset, public ::testing::WithParamInterface<WindowShape> {};
+class WindowShapes : public EyeWindowsInTheHeadset, public ::testing::WithParamInterface<WindowShape> { };
 
 INSTANTIATE_TEST_SUITE_P(
     On1344x1600Textures, WindowShapes,
@@ -165,15 +166,14 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    OneEye, FailedCaptures,
-    ::testing::Values(FailedCapture{"leftHandleZero", 0, Loss::ZeroHandle},
-                      FailedCapture{"rightHandleZero", 1, Loss::ZeroHandle},
-                      FailedCapture{"leftWindowDestroyed", 0, Loss::DestroyedWindow},
-                      FailedCapture{"rightWindowDestroyed", 1, Loss::DestroyedWindow},
-                      FailedCapture{"leftWindowMinimised", 0, Loss::Minimised},
-                      FailedCapture{"rightWindowMinimised", 1, Loss::Minimised}),
-    [](const ::testing::TestParamInfo<FailedCapture>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(OneEye, FailedCaptures,
+                         ::testing::Values(FailedCapture{"leftHandleZero", 0, Loss::ZeroHandle},
+                                           FailedCapture{"rightHandleZero", 1, Loss::ZeroHandle},
+                                           FailedCapture{"leftWindowDestroyed", 0, Loss::DestroyedWindow},
+                                           FailedCapture{"rightWindowDestroyed", 1, Loss::DestroyedWindow},
+                                           FailedCapture{"leftWindowMinimised", 0, Loss::Minimised},
+                                           FailedCapture{"rightWindowMinimised", 1, Loss::Minimised}),
+                         [](const ::testing::TestParamInfo<FailedCapture>& info) { return info.param.name; });
 
 TEST_P(FailedCaptures, leaveThatEyeTransparentBlackOverTheWholeTextureAndTheOtherEyeAsItWas)
 {
@@ -237,7 +237,7 @@ struct LargerWindow {
 };
 
 class WindowsLargerThanTheTexture : public EyeWindowsInTheHeadset,
-                                    public ::testing::WithParamInterface<LargerWindow> {};
+                                    public ::testing::WithParamInterface<LargerWindow> { };
 
 INSTANTIATE_TEST_SUITE_P(
     On1344x1600Textures, WindowsLargerThanTheTexture,
@@ -305,7 +305,7 @@ struct EmptySide {
     ovrFovPort fov; // UpTan, DownTan, LeftTan, RightTan
 };
 
-class EmptySides : public EyeWindowsInTheHeadset, public ::testing::WithParamInterface<EmptySide> {};
+class EmptySides : public EyeWindowsInTheHeadset, public ::testing::WithParamInterface<EmptySide> { };
 
 INSTANTIATE_TEST_SUITE_P(
     ClientAreas, EmptySides,

@@ -176,7 +176,7 @@ struct DepthFormatCase {
     GLint depthType;
 };
 
-class EyeDepthBufferFormat : public EyeRenderTargets, public ::testing::WithParamInterface<DepthFormatCase> {};
+class EyeDepthBufferFormat : public EyeRenderTargets, public ::testing::WithParamInterface<DepthFormatCase> { };
 
 TEST_P(EyeDepthBufferFormat, followsTheDepthBufferFloatFlagAndSamplesLinearClamped)
 {

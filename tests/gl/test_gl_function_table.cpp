@@ -41,10 +41,10 @@ const std::vector<std::size_t> wglFlagOffsets = {ZARNIK_WGL_EXTENSION_FLAGS(ZARN
 #undef ZARNIK_OFFSET
 #undef ZARNIK_FLAG_OFFSET
 
-bool isEmpty(const GlFunctionTable &t)
+bool isEmpty(const GlFunctionTable& t)
 {
-    bool empty = t.glMajor == 0 && t.glMinor == 0 && t.glVersionCode == 0 && !t.openGlEs &&
-                 !t.coreProfile && t.wglMajor == 0 && t.wglMinor == 0 && t.wglVersionCode == 0;
+    bool empty = t.glMajor == 0 && t.glMinor == 0 && t.glVersionCode == 0 && !t.openGlEs && !t.coreProfile &&
+                 t.wglMajor == 0 && t.wglMinor == 0 && t.wglVersionCode == 0;
 #define ZARNIK_CHECK_ENTRY(type, name) empty = empty && t.name == nullptr;
     ZARNIK_GL_ENTRIES(ZARNIK_CHECK_ENTRY)
     ZARNIK_WGL_ENTRIES(ZARNIK_CHECK_ENTRY)
@@ -53,7 +53,7 @@ bool isEmpty(const GlFunctionTable &t)
 }
 
 // Offers every name and every extension, so that a load fills everything.
-void offerEverything(ScriptedGlDriver &driver)
+void offerEverything(ScriptedGlDriver& driver)
 {
     driver.version = "OpenGL ES 3.2 Scripted";
     driver.integers[GL_CONTEXT_PROFILE_MASK] = GL_CONTEXT_CORE_PROFILE_BIT;
@@ -84,7 +84,7 @@ TEST(GlFunctionTableLayout, holds358GlAnd57WglEntriesThen20GlAnd23WglFlagsInOrde
     // Version fields first, then one contiguous run of entries, then the flags.
     EXPECT_EQ(offsetof(GlFunctionTable, glMajor), 0u);
     EXPECT_LT(offsetof(GlFunctionTable, wglVersionCode), glEntryOffsets.front());
-    const std::size_t pointer = sizeof(void *);
+    const std::size_t pointer = sizeof(void*);
     for (std::size_t i = 0; i < glEntryOffsets.size(); ++i)
         EXPECT_EQ(glEntryOffsets[i], glEntryOffsets.front() + i * pointer) << glEntryNames()[i];
     for (std::size_t i = 0; i < wglEntryOffsets.size(); ++i)
@@ -120,8 +120,7 @@ TEST(GlFunctionTableLoad, looksUpEveryWglThenEveryGlEntryUnderItsOwnNameAndStore
     expected.insert(expected.end(), gl.begin(), gl.end());
     EXPECT_EQ(s.driver.lookups(), expected);
 
-#define ZARNIK_CHECK_ENTRY(type, name) \
-    EXPECT_EQ(asProc(s.table.name), s.driver.addressOf(#name)) << #name;
+#define ZARNIK_CHECK_ENTRY(type, name) EXPECT_EQ(asProc(s.table.name), s.driver.addressOf(#name)) << #name;
     ZARNIK_GL_ENTRIES(ZARNIK_CHECK_ENTRY)
     ZARNIK_WGL_ENTRIES(ZARNIK_CHECK_ENTRY)
 #undef ZARNIK_CHECK_ENTRY
@@ -142,18 +141,15 @@ TEST(GlFunctionTableLoad, unresolvedBindFramebufferTakesTheSeventeenExtNamesAndK
     EXPECT_EQ(fallback.front(), "glBindFramebufferEXT");
     EXPECT_EQ(fallback.back(), "glRenderbufferStorageEXT");
 
-#define ZARNIK_CHECK_EXT(type, name) \
-    EXPECT_EQ(asProc(s.table.name), s.driver.addressOf(#name "EXT")) << #name;
+#define ZARNIK_CHECK_EXT(type, name) EXPECT_EQ(asProc(s.table.name), s.driver.addressOf(#name "EXT")) << #name;
     ZARNIK_GL_EXT_framebuffer_object_FALLBACK(ZARNIK_CHECK_EXT)
 #undef ZARNIK_CHECK_EXT
-    // The driver has core glGenerateMipmap, yet the missing EXT name replaces it.
-    EXPECT_EQ(s.table.glGenerateMipmap, nullptr);
+        // The driver has core glGenerateMipmap, yet the missing EXT name replaces it.
+        EXPECT_EQ(s.table.glGenerateMipmap, nullptr);
     EXPECT_NE(s.table.glBindFramebuffer, nullptr);
     EXPECT_EQ(asProc(s.table.glBlitFramebuffer), s.driver.addressOf("glBlitFramebuffer"));
-    EXPECT_EQ(asProc(s.table.glFramebufferTextureLayer),
-              s.driver.addressOf("glFramebufferTextureLayer"));
-    EXPECT_EQ(asProc(s.table.glRenderbufferStorageMultisample),
-              s.driver.addressOf("glRenderbufferStorageMultisample"));
+    EXPECT_EQ(asProc(s.table.glFramebufferTextureLayer), s.driver.addressOf("glFramebufferTextureLayer"));
+    EXPECT_EQ(asProc(s.table.glRenderbufferStorageMultisample), s.driver.addressOf("glRenderbufferStorageMultisample"));
 }
 
 TEST(GlFunctionTableLoad, resolvedBindFramebufferMeansNoExtLookups)
@@ -166,26 +162,38 @@ TEST(GlFunctionTableLoad, resolvedBindFramebufferMeansNoExtLookups)
 TEST(GlFunctionTableWglStage, readsTheExtensionListFromTheArbEntryElseTheExtEntry)
 {
     struct Case {
-        const char *label;
+        const char* label;
         bool hasArb, hasExt;
         const char *arbList, *extList;
         std::vector<std::string> expectedCalls;
         std::set<std::string> expectedFlags;
     };
     const Case cases[] = {
-        {"ARB entry, given the current DC", true, true, "WGL_ARB_pixel_format WGL_EXT_swap_control", "WGL_NV_copy_image",
+        {"ARB entry, given the current DC",
+         true,
+         true,
+         "WGL_ARB_pixel_format WGL_EXT_swap_control",
+         "WGL_NV_copy_image",
          {"wglGetCurrentDC", "wglGetExtensionsStringARB 0x5a5a"},
          {"has_WGL_ARB_pixel_format", "has_WGL_EXT_swap_control"}},
-        {"EXT entry when ARB is missing", false, true, nullptr, "WGL_EXT_framebuffer_sRGB WGL_OML_sync_control",
+        {"EXT entry when ARB is missing",
+         false,
+         true,
+         nullptr,
+         "WGL_EXT_framebuffer_sRGB WGL_OML_sync_control",
          {"wglGetExtensionsStringEXT"},
          {"has_WGL_ARB_framebuffer_sRGB", "has_WGL_OML_sync_control"}},
-        {"ARB list null: EXT not tried", true, true, nullptr, "WGL_NV_copy_image",
-         {"wglGetCurrentDC", "wglGetExtensionsStringARB 0x5a5a"}, {}},
-        {"ARB list empty", true, false, "", nullptr,
-         {"wglGetCurrentDC", "wglGetExtensionsStringARB 0x5a5a"}, {}},
+        {"ARB list null: EXT not tried",
+         true,
+         true,
+         nullptr,
+         "WGL_NV_copy_image",
+         {"wglGetCurrentDC", "wglGetExtensionsStringARB 0x5a5a"},
+         {}},
+        {"ARB list empty", true, false, "", nullptr, {"wglGetCurrentDC", "wglGetExtensionsStringARB 0x5a5a"}, {}},
         {"neither entry", false, false, "WGL_NV_copy_image", "WGL_NV_copy_image", {}, {}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ScriptedTable s;
         s.driver.version = "2.1 Scripted";
@@ -199,7 +207,7 @@ TEST(GlFunctionTableWglStage, readsTheExtensionListFromTheArbEntryElseTheExtEntr
         s.table.load();
 
         std::vector<std::string> wglCalls = s.driver.callsOf("wglGetCurrentDC");
-        for (const std::string &call : s.driver.callsOf("wglGetExtensionsString"))
+        for (const std::string& call : s.driver.callsOf("wglGetExtensionsString"))
             wglCalls.push_back(call);
         EXPECT_EQ(wglCalls, c.expectedCalls);
         EXPECT_EQ(setFlags(s.table), c.expectedFlags);
@@ -213,7 +221,7 @@ TEST(GlFunctionTableWglStage, withNeitherExtensionStringEntryCountsAsDoneAndNeve
 {
     ScriptedTable s;
     s.driver.missing = {"wglGetExtensionsStringARB", "wglGetExtensionsStringEXT"};
-    s.driver.version = nullptr;  // the GL stage finds no version and must run again
+    s.driver.version = nullptr; // the GL stage finds no version and must run again
     s.table.load();
     EXPECT_EQ(s.table.wglMajor, 1);
     EXPECT_EQ(s.table.glMajor, 0);

@@ -5,7 +5,7 @@
 
 namespace {
 
-ScriptedGlDriver *active = nullptr;
+ScriptedGlDriver* active = nullptr;
 
 std::string hex(std::uintptr_t value)
 {
@@ -14,21 +14,21 @@ std::string hex(std::uintptr_t value)
     return text;
 }
 
-const GLubyte *APIENTRY scriptedGetStringi(GLenum name, GLuint index)
+const GLubyte* APIENTRY scriptedGetStringi(GLenum name, GLuint index)
 {
     active->calls.push_back("glGetStringi " + std::to_string(index));
     if (name != GL_EXTENSIONS || index >= active->indexedExtensions.size())
         return nullptr;
-    return reinterpret_cast<const GLubyte *>(active->indexedExtensions[index]);
+    return reinterpret_cast<const GLubyte*>(active->indexedExtensions[index]);
 }
 
-const char *WINAPI scriptedGetExtensionsStringArb(HDC dc)
+const char* WINAPI scriptedGetExtensionsStringArb(HDC dc)
 {
     active->calls.push_back("wglGetExtensionsStringARB " + hex(reinterpret_cast<std::uintptr_t>(dc)));
     return active->wglExtensionsArb;
 }
 
-const char *WINAPI scriptedGetExtensionsStringExt()
+const char* WINAPI scriptedGetExtensionsStringExt()
 {
     active->calls.push_back("wglGetExtensionsStringEXT");
     return active->wglExtensionsExt;
@@ -46,16 +46,14 @@ HDC WINAPI scriptedGetCurrentDC()
     return active->currentDC;
 }
 
-const GLubyte *APIENTRY scriptedGetString(GLenum name)
+const GLubyte* APIENTRY scriptedGetString(GLenum name)
 {
     active->calls.push_back("glGetString " + hex(name));
-    const char *text = name == GL_VERSION ? active->version
-                     : name == GL_EXTENSIONS ? active->extensions
-                     : nullptr;
-    return reinterpret_cast<const GLubyte *>(text);
+    const char* text = name == GL_VERSION ? active->version : name == GL_EXTENSIONS ? active->extensions : nullptr;
+    return reinterpret_cast<const GLubyte*>(text);
 }
 
-void APIENTRY scriptedGetIntegerv(GLenum name, GLint *data)
+void APIENTRY scriptedGetIntegerv(GLenum name, GLint* data)
 {
     active->calls.push_back("glGetIntegerv " + hex(name));
     // Like a driver that rejects the query: nothing is written.
@@ -75,8 +73,8 @@ GLenum APIENTRY scriptedGetError()
 ScriptedGlDriver::ScriptedGlDriver() : saved(glDriver)
 {
     active = this;
-    glDriver = GlDriver{scriptedGetProcAddress, scriptedGetCurrentDC, scriptedGetString,
-                        scriptedGetIntegerv, scriptedGetError};
+    glDriver = GlDriver{scriptedGetProcAddress, scriptedGetCurrentDC, scriptedGetString, scriptedGetIntegerv,
+                        scriptedGetError};
 }
 
 ScriptedGlDriver::~ScriptedGlDriver()
@@ -85,7 +83,7 @@ ScriptedGlDriver::~ScriptedGlDriver()
     active = nullptr;
 }
 
-PROC ScriptedGlDriver::addressOf(const std::string &name)
+PROC ScriptedGlDriver::addressOf(const std::string& name)
 {
     if (missing.count(name) != 0)
         return nullptr;
@@ -107,28 +105,28 @@ std::vector<std::string> ScriptedGlDriver::lookups() const
 {
     std::vector<std::string> names;
     const std::string prefix = "wglGetProcAddress ";
-    for (const std::string &call : calls) {
+    for (const std::string& call : calls) {
         if (call.compare(0, prefix.size(), prefix) == 0)
             names.push_back(call.substr(prefix.size()));
     }
     return names;
 }
 
-std::vector<std::string> ScriptedGlDriver::callsOf(const std::string &prefix) const
+std::vector<std::string> ScriptedGlDriver::callsOf(const std::string& prefix) const
 {
     std::vector<std::string> found;
-    for (const std::string &call : calls) {
+    for (const std::string& call : calls) {
         if (call.compare(0, prefix.size(), prefix) == 0)
             found.push_back(call);
     }
     return found;
 }
 
-std::set<std::string> setFlags(const GlFunctionTable &table)
+std::set<std::string> setFlags(const GlFunctionTable& table)
 {
     std::set<std::string> names;
 #define ZARNIK_COLLECT(extension) \
-    if (table.has_##extension)    \
+    if (table.has_##extension) \
         names.insert("has_" #extension);
     ZARNIK_GL_EXTENSION_FLAGS(ZARNIK_COLLECT)
     ZARNIK_WGL_EXTENSION_FLAGS(ZARNIK_COLLECT)

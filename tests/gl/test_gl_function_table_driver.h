@@ -16,15 +16,15 @@
 #include "gl_function_table.h"
 
 struct ScriptedGlDriver {
-    const char *version = "4.6.0 Scripted";
-    const char *extensions = nullptr;               // glGetString(GL_EXTENSIONS)
-    std::map<GLenum, GLint> integers;               // glGetIntegerv queries that succeed
-    GLenum errorAfterQueries = GL_NO_ERROR;         // what glGetError answers
-    std::vector<const char *> indexedExtensions;    // glGetStringi; null past the end
-    const char *wglExtensionsArb = nullptr;         // wglGetExtensionsStringARB's list
-    const char *wglExtensionsExt = nullptr;         // wglGetExtensionsStringEXT's list
-    std::set<std::string> missing;                  // names wglGetProcAddress lacks
-    HDC currentDC = reinterpret_cast<HDC>(0x5A5A);  // wglGetCurrentDC
+    const char* version = "4.6.0 Scripted";
+    const char* extensions = nullptr;              // glGetString(GL_EXTENSIONS)
+    std::map<GLenum, GLint> integers;              // glGetIntegerv queries that succeed
+    GLenum errorAfterQueries = GL_NO_ERROR;        // what glGetError answers
+    std::vector<const char*> indexedExtensions;    // glGetStringi; null past the end
+    const char* wglExtensionsArb = nullptr;        // wglGetExtensionsStringARB's list
+    const char* wglExtensionsExt = nullptr;        // wglGetExtensionsStringEXT's list
+    std::set<std::string> missing;                 // names wglGetProcAddress lacks
+    HDC currentDC = reinterpret_cast<HDC>(0x5A5A); // wglGetCurrentDC
 
     // Every call, in order: "wglGetProcAddress glBindFramebuffer",
     // "glGetString 0x1f02", "glGetIntegerv 0x821b", "glGetError",
@@ -34,15 +34,15 @@ struct ScriptedGlDriver {
 
     ScriptedGlDriver();
     ~ScriptedGlDriver();
-    ScriptedGlDriver(const ScriptedGlDriver &) = delete;
-    ScriptedGlDriver &operator=(const ScriptedGlDriver &) = delete;
+    ScriptedGlDriver(const ScriptedGlDriver&) = delete;
+    ScriptedGlDriver& operator=(const ScriptedGlDriver&) = delete;
 
     // The address wglGetProcAddress gives for name (null if missing).
-    PROC addressOf(const std::string &name);
+    PROC addressOf(const std::string& name);
     // The names looked up with wglGetProcAddress, in order.
     std::vector<std::string> lookups() const;
     // The calls whose text starts with prefix.
-    std::vector<std::string> callsOf(const std::string &prefix) const;
+    std::vector<std::string> callsOf(const std::string& prefix) const;
 
 private:
     GlDriver saved;
@@ -57,7 +57,7 @@ PROC asProc(Function function)
 }
 
 // The names of the flags set in table ("has_GL_KHR_debug", ...).
-std::set<std::string> setFlags(const GlFunctionTable &table);
+std::set<std::string> setFlags(const GlFunctionTable& table);
 
 // A scripted driver and a table that is current, as GlWindow sets them up.
 struct ScriptedTable {

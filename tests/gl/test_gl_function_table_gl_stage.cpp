@@ -25,27 +25,28 @@ constexpr Ints gives(GLint value) { return {true, value}; }
 TEST(GlFunctionTableVersion, comesFromTheStringElseTheIntegerQueriesAndSetsProfileFromVersion302On)
 {
     struct Case {
-        const char *version;
+        const char* version;
         Ints major, minor, profileMask;
         GLint expectMajor, expectMinor, expectCode;
         bool expectEs, expectCore, expectVersionQueries, expectProfileQuery;
     };
     const Case cases[] = {
-        // version string                         major      minor      mask       ->  M  m  code  ES     core   queries profile
-        {"4.6.0 NVIDIA 537.42",                  gives(9),  gives(9),  gives(2),     4, 6, 406, false, false, false, true},
-        {"OpenGL ES 3.2 Mesa 22.3.6",            fails,     fails,     gives(1),     3, 2, 302, true,  true,  false, true},
-        {"OpenGL ES 2.0 Scripted",               fails,     fails,     gives(1),     2, 0, 200, true,  false, false, false},
-        {"4 Scripted (no dot)",                  gives(4),  gives(5),  gives(1),     4, 5, 405, false, true,  true,  true},
-        {"4 Scripted (no dot), queries fail",    fails,     fails,     fails,        4, 0, 400, false, false, true,  true},
-        {nullptr,                                gives(3),  gives(3),  gives(2),     3, 3, 303, false, false, true,  true},
-        {nullptr,                                fails,     fails,     gives(1),     0, 0, 0,   false, false, true,  false},
-        {"3.1.0 Scripted",                       fails,     fails,     gives(1),     3, 1, 301, false, false, false, false},
-        {"3.2.0 Scripted",                       fails,     fails,     gives(2),     3, 2, 302, false, false, false, true},
-        {"3.2.0 Scripted",                       fails,     fails,     gives(1),     3, 2, 302, false, true,  false, true},
-        {"4.5 (Compatibility Profile) Mesa",     fails,     fails,     gives(3),     4, 5, 405, false, false, false, true},
-        {"",                                     gives(2),  gives(1),  fails,        2, 1, 201, false, false, true,  false},
+        // version string                         major      minor      mask       ->  M  m  code  ES     core   queries
+        // profile
+        {"4.6.0 NVIDIA 537.42", gives(9), gives(9), gives(2), 4, 6, 406, false, false, false, true},
+        {"OpenGL ES 3.2 Mesa 22.3.6", fails, fails, gives(1), 3, 2, 302, true, true, false, true},
+        {"OpenGL ES 2.0 Scripted", fails, fails, gives(1), 2, 0, 200, true, false, false, false},
+        {"4 Scripted (no dot)", gives(4), gives(5), gives(1), 4, 5, 405, false, true, true, true},
+        {"4 Scripted (no dot), queries fail", fails, fails, fails, 4, 0, 400, false, false, true, true},
+        {nullptr, gives(3), gives(3), gives(2), 3, 3, 303, false, false, true, true},
+        {nullptr, fails, fails, gives(1), 0, 0, 0, false, false, true, false},
+        {"3.1.0 Scripted", fails, fails, gives(1), 3, 1, 301, false, false, false, false},
+        {"3.2.0 Scripted", fails, fails, gives(2), 3, 2, 302, false, false, false, true},
+        {"3.2.0 Scripted", fails, fails, gives(1), 3, 2, 302, false, true, false, true},
+        {"4.5 (Compatibility Profile) Mesa", fails, fails, gives(3), 4, 5, 405, false, false, false, true},
+        {"", gives(2), gives(1), fails, 2, 1, 201, false, false, true, false},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version ? c.version : "(null)") + ", profile mask " +
                      (c.profileMask.has ? std::to_string(c.profileMask.value) : "fails"));
         ScriptedTable s;
@@ -78,7 +79,7 @@ TEST(GlFunctionTableVersion, comesFromTheStringElseTheIntegerQueriesAndSetsProfi
 TEST(GlFunctionTableGlExtensions, belowGl3ScanTheExtensionStringAndNeverCallGetStringi)
 {
     const std::string longName(64, 'X');
-    const std::string longRowName = "GL_KHR_debug" + std::string(52, '_');  // 64 characters
+    const std::string longRowName = "GL_KHR_debug" + std::string(52, '_'); // 64 characters
     struct Case {
         std::string list;
         std::set<std::string> expected;
@@ -98,7 +99,7 @@ TEST(GlFunctionTableGlExtensions, belowGl3ScanTheExtensionStringAndNeverCallGetS
         {"", {}},
         {"     ", {}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE("list \"" + c.list + "\"");
         ScriptedTable s;
         s.driver.version = "2.1 Scripted";
@@ -116,28 +117,36 @@ TEST(GlFunctionTableGlExtensions, belowGl3ScanTheExtensionStringAndNeverCallGetS
 TEST(GlFunctionTableGlExtensions, fromGl3ReadNamesByIndexUntilTheCountOrTheFirstNull)
 {
     struct Case {
-        const char *label;
+        const char* label;
         GLint count;
-        std::vector<const char *> names;
+        std::vector<const char*> names;
         std::vector<std::string> expectedCalls;
         std::set<std::string> expected;
     };
     const Case cases[] = {
-        {"every index up to the count", 3, {"GL_KHR_debug", "GL_EXT_framebuffer_object", "GL_ARB_ES2_compatibility", "GL_ARB_copy_buffer"},
+        {"every index up to the count",
+         3,
+         {"GL_KHR_debug", "GL_EXT_framebuffer_object", "GL_ARB_ES2_compatibility", "GL_ARB_copy_buffer"},
          {"glGetStringi 0", "glGetStringi 1", "glGetStringi 2"},
          {"has_GL_KHR_debug", "has_GL_ARB_framebuffer_object", "has_GL_ARB_ES2_compatibility"}},
-        {"the first null ends the scan", 4, {"GL_KHR_debug", nullptr, "GL_ARB_copy_buffer"},
-         {"glGetStringi 0", "glGetStringi 1"}, {"has_GL_KHR_debug"}},
-        {"names compared whole", 3, {"GL_KHR_debug ", "GL_KHR", "gl_khr_debug"},
-         {"glGetStringi 0", "glGetStringi 1", "glGetStringi 2"}, {}},
+        {"the first null ends the scan",
+         4,
+         {"GL_KHR_debug", nullptr, "GL_ARB_copy_buffer"},
+         {"glGetStringi 0", "glGetStringi 1"},
+         {"has_GL_KHR_debug"}},
+        {"names compared whole",
+         3,
+         {"GL_KHR_debug ", "GL_KHR", "gl_khr_debug"},
+         {"glGetStringi 0", "glGetStringi 1", "glGetStringi 2"},
+         {}},
         {"a count of zero", 0, {"GL_KHR_debug"}, {}, {}},
         {"a negative count", -2, {"GL_KHR_debug"}, {}, {}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ScriptedTable s;
         s.driver.version = "3.0 Scripted";
-        s.driver.extensions = "GL_ARB_timer_query";  // not read from GL 3.0 on
+        s.driver.extensions = "GL_ARB_timer_query"; // not read from GL 3.0 on
         s.driver.integers[GL_NUM_EXTENSIONS] = c.count;
         s.driver.indexedExtensions = c.names;
         s.table.load();
@@ -151,7 +160,7 @@ TEST(GlFunctionTableGlExtensions, fromGl3ReadNamesByIndexUntilTheCountOrTheFirst
 TEST(GlFunctionTableGlExtensions, fromGl3AnErrorAfterTheCountQueryOrANullGetStringiSetsNoFlag)
 {
     struct Case {
-        const char *label;
+        const char* label;
         GLenum error;
         bool getStringiMissing;
     };
@@ -159,7 +168,7 @@ TEST(GlFunctionTableGlExtensions, fromGl3AnErrorAfterTheCountQueryOrANullGetStri
         {"error after the count query", GL_INVALID_ENUM, false},
         {"no glGetStringi entry", GL_NO_ERROR, true},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ScriptedTable s;
         s.driver.version = "4.6.0 Scripted";
@@ -174,7 +183,7 @@ TEST(GlFunctionTableGlExtensions, fromGl3AnErrorAfterTheCountQueryOrANullGetStri
         EXPECT_TRUE(s.driver.callsOf("glGetStringi").empty());
         EXPECT_EQ(s.driver.callsOf("glGetError").size(), 1u);
         // The count is still read first, then the error checked once.
-        const std::vector<std::string> &calls = s.driver.calls;
+        const std::vector<std::string>& calls = s.driver.calls;
         const auto count = std::find(calls.begin(), calls.end(), "glGetIntegerv 0x821d");
         ASSERT_NE(count, calls.end());
         ASSERT_NE(count + 1, calls.end());

@@ -20,8 +20,8 @@ protected:
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = L"GlFunctionTableTest";
         RegisterClassW(&windowClass);
-        window = CreateWindowExW(0, L"GlFunctionTableTest", L"GlFunctionTableTest", WS_OVERLAPPEDWINDOW,
-                                 0, 0, 64, 64, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        window = CreateWindowExW(0, L"GlFunctionTableTest", L"GlFunctionTableTest", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(window, nullptr);
         dc = GetDC(window);
         PIXELFORMATDESCRIPTOR pfd = {};
@@ -59,20 +59,40 @@ protected:
 // Counts every call of the driver seam while passing it on to the real driver.
 int driverCalls = 0;
 GlDriver realDriver;
-PROC WINAPI countedGetProcAddress(LPCSTR name) { ++driverCalls; return realDriver.wglGetProcAddress(name); }
-HDC WINAPI countedGetCurrentDC() { ++driverCalls; return realDriver.wglGetCurrentDC(); }
-const GLubyte *APIENTRY countedGetString(GLenum name) { ++driverCalls; return realDriver.glGetString(name); }
-void APIENTRY countedGetIntegerv(GLenum name, GLint *data) { ++driverCalls; realDriver.glGetIntegerv(name, data); }
-GLenum APIENTRY countedGetError() { ++driverCalls; return realDriver.glGetError(); }
+PROC WINAPI countedGetProcAddress(LPCSTR name)
+{
+    ++driverCalls;
+    return realDriver.wglGetProcAddress(name);
+}
+HDC WINAPI countedGetCurrentDC()
+{
+    ++driverCalls;
+    return realDriver.wglGetCurrentDC();
+}
+const GLubyte* APIENTRY countedGetString(GLenum name)
+{
+    ++driverCalls;
+    return realDriver.glGetString(name);
+}
+void APIENTRY countedGetIntegerv(GLenum name, GLint* data)
+{
+    ++driverCalls;
+    realDriver.glGetIntegerv(name, data);
+}
+GLenum APIENTRY countedGetError()
+{
+    ++driverCalls;
+    return realDriver.glGetError();
+}
 
 } // namespace
 
 TEST_F(RealContext, loadParsesTheVersionThatTheDriverReports)
 {
     table.load();
-    const std::string version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
-    std::printf("GL_VERSION \"%s\": glMajor %d, glMinor %d, coreProfile %d\n", version.c_str(),
-                table.glMajor, table.glMinor, table.coreProfile);
+    const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    std::printf("GL_VERSION \"%s\": glMajor %d, glMinor %d, coreProfile %d\n", version.c_str(), table.glMajor,
+                table.glMinor, table.coreProfile);
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
@@ -99,7 +119,7 @@ TEST_F(RealContext, loadSetsTheFramebufferFlagsAndResolvesEveryFramebufferEntry)
 #define ZARNIK_CHECK_ENTRY(type, name) EXPECT_NE(table.name, nullptr) << #name;
     ZARNIK_GL_ARB_framebuffer_object(ZARNIK_CHECK_ENTRY)
 #undef ZARNIK_CHECK_ENTRY
-    EXPECT_NE(table.glGetStringi, nullptr);
+        EXPECT_NE(table.glGetStringi, nullptr);
     EXPECT_NE(table.wglSwapIntervalEXT, nullptr);
 
     // The entries are the driver's own: a framebuffer made through them works.
@@ -122,8 +142,8 @@ TEST_F(RealContext, loadSetsTheFramebufferFlagsAndResolvesEveryFramebufferEntry)
 TEST_F(RealContext, secondLoadMakesNoDriverCall)
 {
     realDriver = glDriver;
-    glDriver = GlDriver{countedGetProcAddress, countedGetCurrentDC, countedGetString, countedGetIntegerv,
-                        countedGetError};
+    glDriver =
+        GlDriver{countedGetProcAddress, countedGetCurrentDC, countedGetString, countedGetIntegerv, countedGetError};
     driverCalls = 0;
     table.load();
     const int firstLoadCalls = driverCalls;

@@ -9,7 +9,7 @@
 TEST(GlVersionString, parsesTheFirstTwoNumbersAndNotesOpenGlEs)
 {
     struct Case {
-        const char *text;
+        const char* text;
         int converted, major, minor;
         bool es;
     };
@@ -26,7 +26,7 @@ TEST(GlVersionString, parsesTheFirstTwoNumbersAndNotesOpenGlEs)
         {"", -1, -7, -7, false},
         {"4.", 1, 4, -7, false},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         // Values that nothing converts keep what they held.
         int major = -7;
@@ -50,7 +50,7 @@ TEST(ExtensionListScan, marksEveryRowWhoseNameIsAWholeListedNameOfAtMost63Charac
     bool first = false, second = false, alias = false, at63 = false, at64 = false, prefix64 = false;
     const std::string prefixOf64 = name64.substr(0, 63);
     const ExtensionRow rows[] = {
-        {"EXT_first", &first},  {"EXT_second", &second}, {"EXT_first", &alias},
+        {"EXT_first", &first},   {"EXT_second", &second}, {"EXT_first", &alias},
         {name63.c_str(), &at63}, {name64.c_str(), &at64}, {prefixOf64.c_str(), &prefix64},
     };
     const std::string list = "  EXT_first " + name64 + "  " + name63 + " EXT_sec EXT_second_x ";

@@ -110,8 +110,7 @@ public:
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         currentGlFunctionTable->glGenFramebuffers(1, &framebuffer);
         currentGlFunctionTable->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                                       texture, 0);
+        currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         glViewport(0, 0, width, height);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -349,10 +348,9 @@ TEST_F(GlWindowAfterCreateContext, rendersWithoutAWindowBehindIt)
 TEST_F(GlWindowAfterCreateContext, keepsTheFixedFunctionPixelTransfers)
 {
     Canvas canvas(16, 16);
-    const unsigned block[4 * 4] = {0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u,
-                                   0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u,
-                                   0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u,
-                                   0xFF336699u};
+    const unsigned block[4 * 4] = {0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u,
+                                   0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u,
+                                   0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u};
     glRasterPos2f(0.0f, 0.0f);
     glDrawPixels(4, 4, GL_RGBA, GL_UNSIGNED_BYTE, block);
     EXPECT_EQ(canvas.pixel(9, 9), 0xFF336699u);

@@ -6,7 +6,8 @@
 
 using FakeNative = void(JNICALL*)(JNIEnv*, jclass);
 
-inline void runFakeNative(jnihost::JavaHost& host, FakeNative native) {
+inline void runFakeNative(jnihost::JavaHost& host, FakeNative native)
+{
     jnihost::Natives natives;
     natives.getEyeTransforms = native;
     host.bindNatives(natives);

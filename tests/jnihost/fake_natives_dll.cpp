@@ -6,11 +6,12 @@
 
 namespace {
 
-void mark(JNIEnv* env, jclass vr, jint code) {
+void mark(JNIEnv* env, jclass vr, jint code)
+{
     env->SetStaticIntField(vr, env->GetStaticFieldID(vr, "leftHWND", "I"), code);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -23,5 +24,4 @@ void JNICALL plainVrInit(JNIEnv* env, jclass vr, jint scale) { mark(env, vr, 200
 void JNICALL plainVrDestroy(JNIEnv* env, jclass vr) { mark(env, vr, 2001); }
 void JNICALL plainGetEyeTransforms(JNIEnv* env, jclass vr) { mark(env, vr, 2002); }
 void JNICALL plainSubmitFrame(JNIEnv* env, jclass vr) { mark(env, vr, 2003); }
-
 }

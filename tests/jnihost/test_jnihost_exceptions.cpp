@@ -11,25 +11,28 @@ namespace {
 jboolean checkedAfterThrow;
 jint throwResult;
 
-void JNICALL throwRuntimeException(JNIEnv* env, jclass) {
+void JNICALL throwRuntimeException(JNIEnv* env, jclass)
+{
     jclass re = env->FindClass("java/lang/RuntimeException");
     throwResult = env->ThrowNew(re, "Unable to create OVR session! -3000 -3000: no HMD");
     checkedAfterThrow = env->ExceptionCheck();
 }
 
-void JNICALL throwAndClear(JNIEnv* env, jclass) {
+void JNICALL throwAndClear(JNIEnv* env, jclass)
+{
     env->ThrowNew(env->FindClass("java/lang/RuntimeException"), "gone");
     jthrowable e = env->ExceptionOccurred();
     env->ExceptionClear();
     env->DeleteLocalRef(e);
-    env->FindClass(transformClassName);  // legal again
+    env->FindClass(transformClassName); // legal again
 }
 
-void JNICALL doNothing(JNIEnv*, jclass) {}
+void JNICALL doNothing(JNIEnv*, jclass) { }
 
-}  // namespace
+} // namespace
 
-TEST(ThrowNew, leavesTheExceptionPendingAfterTheNativeReturns) {
+TEST(ThrowNew, leavesTheExceptionPendingAfterTheNativeReturns)
+{
     JavaHost host;
     runFakeNative(host, throwRuntimeException);
 
@@ -42,15 +45,17 @@ TEST(ThrowNew, leavesTheExceptionPendingAfterTheNativeReturns) {
     EXPECT_EQ(host.violationReport(), "");
 }
 
-TEST(ThrowNew, pendingExceptionIsCaughtByTheCallerBeforeTheNextNativeCall) {
+TEST(ThrowNew, pendingExceptionIsCaughtByTheCallerBeforeTheNextNativeCall)
+{
     JavaHost host;
     runFakeNative(host, throwRuntimeException);
-    host.getEyeTransforms();  // the same fake again, now bound
+    host.getEyeTransforms(); // the same fake again, now bound
     runFakeNative(host, doNothing);
     EXPECT_FALSE(host.pendingException());
 }
 
-TEST(ExceptionFunctions, occurredAndClearAreAllowedWhileAnExceptionIsPending) {
+TEST(ExceptionFunctions, occurredAndClearAreAllowedWhileAnExceptionIsPending)
+{
     JavaHost host;
     runFakeNative(host, throwAndClear);
     EXPECT_EQ(host.violationReport(), "");

@@ -8,7 +8,8 @@ using jnihost::JavaHost;
 
 namespace {
 
-std::vector<jint> marksOfAllFourNatives(JavaHost& host) {
+std::vector<jint> marksOfAllFourNatives(JavaHost& host)
+{
     std::vector<jint> marks;
     host.vrInit(7);
     marks.push_back(host.staticInt("leftHWND"));
@@ -21,41 +22,45 @@ std::vector<jint> marksOfAllFourNatives(JavaHost& host) {
     return marks;
 }
 
-}  // namespace
+} // namespace
 
-TEST(LoadLibrary, prefersTheDecoratedExports) {
+TEST(LoadLibrary, prefersTheDecoratedExports)
+{
     JavaHost host;
     host.loadLibrary(L"jnihost_fake_both.dll");
     EXPECT_EQ(marksOfAllFourNatives(host), (std::vector<jint>{1007, 1001, 1002, 1003}));
     EXPECT_EQ(host.violationReport(), "");
 }
 
-TEST(LoadLibrary, fallsBackToThePlainExports) {
+TEST(LoadLibrary, fallsBackToThePlainExports)
+{
     JavaHost host;
     host.loadLibrary(L"jnihost_fake_plain.dll");
     EXPECT_EQ(marksOfAllFourNatives(host), (std::vector<jint>{2007, 2001, 2002, 2003}));
     EXPECT_EQ(host.violationReport(), "");
 }
 
-TEST(LoadLibrary, failsNamingTheNativeThatIsMissingUnderBothNames) {
+TEST(LoadLibrary, failsNamingTheNativeThatIsMissingUnderBothNames)
+{
     JavaHost host;
     try {
         host.loadLibrary(L"jnihost_fake_partial.dll");
         FAIL() << "loadLibrary accepted a library without submitFrame";
     } catch (const jnihost::LoadError& e) {
-        EXPECT_STREQ(e.what(),
-                     "jnihost_fake_partial.dll exports neither "
-                     "_Java_NET_zarnik_console_VR_submitFrame@8 nor "
-                     "Java_NET_zarnik_console_VR_submitFrame");
+        EXPECT_STREQ(e.what(), "jnihost_fake_partial.dll exports neither "
+                               "_Java_NET_zarnik_console_VR_submitFrame@8 nor "
+                               "Java_NET_zarnik_console_VR_submitFrame");
     }
 }
 
-TEST(LoadLibrary, failsNamingALibraryThatCannotBeLoaded) {
+TEST(LoadLibrary, failsNamingALibraryThatCannotBeLoaded)
+{
     JavaHost host;
     EXPECT_THROW(host.loadLibrary(L"jnihost_no_such_library.dll"), jnihost::LoadError);
 }
 
-TEST(Natives, thatAreNotBoundCannotBeCalled) {
+TEST(Natives, thatAreNotBoundCannotBeCalled)
+{
     JavaHost host;
     EXPECT_THROW(host.submitFrame(), std::logic_error);
 }

@@ -9,17 +9,18 @@ using jnihost::JavaHost;
 namespace {
 
 struct LookupCase {
-    const char* function;  // FindClass, GetMethodID, GetStaticMethodID, GetStaticFieldID
+    const char* function; // FindClass, GetMethodID, GetStaticMethodID, GetStaticFieldID
     const char* className;
     const char* name;
     const char* descriptor;
-    const char* error;  // expected pending exception class; null when found
+    const char* error; // expected pending exception class; null when found
 };
 
 const LookupCase* currentCase;
 bool lookupReturnedNull;
 
-void JNICALL lookUpCurrentCase(JNIEnv* env, jclass vr) {
+void JNICALL lookUpCurrentCase(JNIEnv* env, jclass vr)
+{
     const LookupCase& c = *currentCase;
     std::string function = c.function;
     if (function == "FindClass") {
@@ -35,11 +36,12 @@ void JNICALL lookUpCurrentCase(JNIEnv* env, jclass vr) {
         lookupReturnedNull = env->GetStaticFieldID(cls, c.name, c.descriptor) == nullptr;
 }
 
-class Lookup : public testing::TestWithParam<LookupCase> {};
+class Lookup : public testing::TestWithParam<LookupCase> { };
 
-}  // namespace
+} // namespace
 
-TEST_P(Lookup, answersLikeAJvm) {
+TEST_P(Lookup, answersLikeAJvm)
+{
     JavaHost host;
     currentCase = &GetParam();
     runFakeNative(host, lookUpCurrentCase);
@@ -54,9 +56,8 @@ TEST_P(Lookup, answersLikeAJvm) {
     if (GetParam().error) {
         ASSERT_TRUE(pending);
         EXPECT_EQ(pending->className, GetParam().error);
-        EXPECT_EQ(pending->message, std::string(GetParam().function) == "FindClass"
-                                        ? GetParam().className
-                                        : GetParam().name);
+        EXPECT_EQ(pending->message,
+                  std::string(GetParam().function) == "FindClass" ? GetParam().className : GetParam().name);
     } else {
         EXPECT_FALSE(pending) << pending->className;
     }
@@ -85,11 +86,16 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"FindClass", "NET.zarnik.scape.Transform", "", "", "java/lang/NoClassDefFoundError"},
         LookupCase{"GetStaticFieldID", "NET/zarnik/console/VR", "centreHWND", "I", "java/lang/NoSuchFieldError"},
         LookupCase{"GetStaticFieldID", "NET/zarnik/console/VR", "leftHWND", "J", "java/lang/NoSuchFieldError"},
-        LookupCase{"GetStaticFieldID", "NET/zarnik/console/VR", "leftEyeTransform", "Ljava/lang/Object;", "java/lang/NoSuchFieldError"},
+        LookupCase{"GetStaticFieldID", "NET/zarnik/console/VR", "leftEyeTransform", "Ljava/lang/Object;",
+                   "java/lang/NoSuchFieldError"},
         LookupCase{"GetStaticFieldID", transformClassName, "m", "[F", "java/lang/NoSuchFieldError"},
-        LookupCase{"GetMethodID", transformClassName, "spin", "(FFF)LNET/zarnik/scape/Transform;", "java/lang/NoSuchMethodError"},
-        LookupCase{"GetMethodID", transformClassName, "rotate", "(FFFF)LNET/zarnik/scape/Transform;", "java/lang/NoSuchMethodError"},
+        LookupCase{"GetMethodID", transformClassName, "spin", "(FFF)LNET/zarnik/scape/Transform;",
+                   "java/lang/NoSuchMethodError"},
+        LookupCase{"GetMethodID", transformClassName, "rotate", "(FFFF)LNET/zarnik/scape/Transform;",
+                   "java/lang/NoSuchMethodError"},
         LookupCase{"GetMethodID", "NET/zarnik/console/VR", "quitVR", "()V", "java/lang/NoSuchMethodError"},
-        LookupCase{"GetStaticMethodID", transformClassName, "makeIdentity", "()LNET/zarnik/scape/Transform;", "java/lang/NoSuchMethodError"},
-        LookupCase{"GetStaticMethodID", "NET/zarnik/console/VR", "movePilotBy", "(DDDD)V", "java/lang/NoSuchMethodError"},
+        LookupCase{"GetStaticMethodID", transformClassName, "makeIdentity", "()LNET/zarnik/scape/Transform;",
+                   "java/lang/NoSuchMethodError"},
+        LookupCase{"GetStaticMethodID", "NET/zarnik/console/VR", "movePilotBy", "(DDDD)V",
+                   "java/lang/NoSuchMethodError"},
         LookupCase{"GetStaticMethodID", "NET/zarnik/console/VR", "<clinit>", "()V", "java/lang/NoSuchMethodError"}));

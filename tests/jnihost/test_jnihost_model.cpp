@@ -10,18 +10,21 @@
 
 namespace {
 
-#include "javap_classes.inc"  // const char javapOutput[]
+#include "javap_classes.inc" // const char javapOutput[]
 
-std::vector<std::string> words(const std::string& text) {
+std::vector<std::string> words(const std::string& text)
+{
     std::istringstream in(text);
     std::vector<std::string> result;
-    for (std::string w; in >> w;) result.push_back(w);
+    for (std::string w; in >> w;)
+        result.push_back(w);
     return result;
 }
 
 // javap's listing -> class name ("NET/zarnik/scape/Transform") -> member lines in
 // the form of jnihost::describeMembers. The static initializer is left out.
-std::map<std::string, std::vector<std::string>> membersFromJavap(const std::string& listing) {
+std::map<std::string, std::vector<std::string>> membersFromJavap(const std::string& listing)
+{
     std::map<std::string, std::vector<std::string>> classes;
     std::istringstream in(listing);
     std::string line, dottedClass, slashedClass, pending;
@@ -36,17 +39,21 @@ std::map<std::string, std::vector<std::string>> membersFromJavap(const std::stri
         }
         std::string trimmed = line.substr(std::min(line.find_first_not_of(' '), line.size()));
         if (trimmed.rfind("descriptor: ", 0) == 0) {
-            if (!pending.empty()) classes[slashedClass].push_back(pending + " " + trimmed.substr(12));
+            if (!pending.empty())
+                classes[slashedClass].push_back(pending + " " + trimmed.substr(12));
             pending.clear();
             continue;
         }
-        if (trimmed.empty() || trimmed.back() != ';') continue;
+        if (trimmed.empty() || trimmed.back() != ';')
+            continue;
         size_t paren = trimmed.find('(');
         bool isMethod = paren != std::string::npos;
         std::vector<std::string> modifiers = words(isMethod ? trimmed.substr(0, paren) : trimmed);
         std::string name = modifiers.back();
-        if (!isMethod) name.pop_back();  // the ';'
-        if (isMethod && name == dottedClass) name = "<init>";
+        if (!isMethod)
+            name.pop_back(); // the ';'
+        if (isMethod && name == dottedClass)
+            name = "<init>";
         bool isStatic = std::count(modifiers.begin(), modifiers.end(), "static") > 0;
         bool isNative = std::count(modifiers.begin(), modifiers.end(), "native") > 0;
         if (trimmed == "static {};") {
@@ -56,24 +63,26 @@ std::map<std::string, std::vector<std::string>> membersFromJavap(const std::stri
         pending = std::string(isMethod ? "method " : "field ") + (isStatic ? "static " : "") +
                   (isNative ? "native " : "") + name;
     }
-    for (auto& entry : classes) std::sort(entry.second.begin(), entry.second.end());
+    for (auto& entry : classes)
+        std::sort(entry.second.begin(), entry.second.end());
     return classes;
 }
 
-}  // namespace
+} // namespace
 
-TEST(HostModel, hasExactlyTheMembersOfTheCompiledClasses) {
+TEST(HostModel, hasExactlyTheMembersOfTheCompiledClasses)
+{
     auto compiled = membersFromJavap(javapOutput);
     ASSERT_EQ(compiled.size(), 2u) << javapOutput;
-    for (const jnihost::ClassModel* cls :
-         {&jnihost::vrClassModel(), &jnihost::transformClassModel()}) {
+    for (const jnihost::ClassModel* cls : {&jnihost::vrClassModel(), &jnihost::transformClassModel()}) {
         SCOPED_TRACE(cls->name);
         ASSERT_TRUE(compiled.count(cls->name)) << javapOutput;
         EXPECT_EQ(jnihost::describeMembers(*cls), compiled[cls->name]);
     }
 }
 
-TEST(HostModel, javapListingIsReadAsExpected) {
+TEST(HostModel, javapListingIsReadAsExpected)
+{
     auto compiled = membersFromJavap(javapOutput);
     auto& vr = compiled["NET/zarnik/console/VR"];
     EXPECT_TRUE(std::count(vr.begin(), vr.end(), "method static native vrInit (I)V")) << javapOutput;

@@ -21,7 +21,8 @@ Form form;
 
 // The natives' own C++ wrappers always take the V form; a C native calls the
 // variadic slot itself.
-jobject callObjectV(JNIEnv* env, jobject obj, jmethodID m, ...) {
+jobject callObjectV(JNIEnv* env, jobject obj, jmethodID m, ...)
+{
     va_list list;
     va_start(list, m);
     jobject r = env->functions->CallObjectMethodV(env, obj, m, list);
@@ -29,48 +30,52 @@ jobject callObjectV(JNIEnv* env, jobject obj, jmethodID m, ...) {
     return r;
 }
 
-void callStaticV(JNIEnv* env, jclass cls, jmethodID m, ...) {
+void callStaticV(JNIEnv* env, jclass cls, jmethodID m, ...)
+{
     va_list list;
     va_start(list, m);
     env->functions->CallStaticVoidMethodV(env, cls, m, list);
     va_end(list);
 }
 
-void JNICALL callWithWideArguments(JNIEnv* env, jclass vr) {
+void JNICALL callWithWideArguments(JNIEnv* env, jclass vr)
+{
     jclass tc = env->FindClass(transformClassName);
     jobject t = env->NewObject(tc, env->GetMethodID(tc, "<init>", "()V"));
     jmethodID moveTo = env->GetMethodID(tc, "moveTo", "(FFF)LNET/zarnik/scape/Transform;");
     jmethodID movePilotBy = env->GetStaticMethodID(vr, "movePilotBy", "(FFFF)V");
     jvalue a[4];
-    for (int i = 0; i < 4; i++) a[i].f = narrowed[i];
+    for (int i = 0; i < 4; i++)
+        a[i].f = narrowed[i];
     switch (form) {
-        case Form::Variadic:
-            env->functions->CallObjectMethod(env, t, moveTo, wide[0], wide[1], wide[2]);
-            env->functions->CallStaticVoidMethod(env, vr, movePilotBy, wide[0], wide[1], wide[2], wide[3]);
-            break;
-        case Form::V:
-            callObjectV(env, t, moveTo, wide[0], wide[1], wide[2]);
-            callStaticV(env, vr, movePilotBy, wide[0], wide[1], wide[2], wide[3]);
-            break;
-        case Form::A:
-            env->CallObjectMethodA(t, moveTo, a);
-            env->CallStaticVoidMethodA(vr, movePilotBy, a);
-            break;
+    case Form::Variadic:
+        env->functions->CallObjectMethod(env, t, moveTo, wide[0], wide[1], wide[2]);
+        env->functions->CallStaticVoidMethod(env, vr, movePilotBy, wide[0], wide[1], wide[2], wide[3]);
+        break;
+    case Form::V:
+        callObjectV(env, t, moveTo, wide[0], wide[1], wide[2]);
+        callStaticV(env, vr, movePilotBy, wide[0], wide[1], wide[2], wide[3]);
+        break;
+    case Form::A:
+        env->CallObjectMethodA(t, moveTo, a);
+        env->CallStaticVoidMethodA(vr, movePilotBy, a);
+        break;
     }
 }
 
-class FloatArguments : public testing::TestWithParam<Form> {};
+class FloatArguments : public testing::TestWithParam<Form> { };
 
-}  // namespace
+} // namespace
 
-TEST_P(FloatArguments, areNarrowedToTheMethodsFloatParameters) {
+TEST_P(FloatArguments, areNarrowedToTheMethodsFloatParameters)
+{
     JavaHost host;
     form = GetParam();
     runFakeNative(host, callWithWideArguments);
 
     EXPECT_EQ(host.violationReport(), "");
     const auto& calls = host.hostCalls();
-    ASSERT_EQ(calls.size(), 3u);  // <init>, moveTo, movePilotBy
+    ASSERT_EQ(calls.size(), 3u); // <init>, moveTo, movePilotBy
     EXPECT_EQ(calls[1].method, "moveTo");
     EXPECT_EQ(calls[1].args, std::vector<float>(narrowed, narrowed + 3));
     EXPECT_EQ(calls[2].method, "movePilotBy");
@@ -83,24 +88,25 @@ TEST_P(FloatArguments, areNarrowedToTheMethodsFloatParameters) {
     EXPECT_EQ(m.m[2][3], narrowed[2]);
 }
 
-std::string formName(const testing::TestParamInfo<Form>& info) {
+std::string formName(const testing::TestParamInfo<Form>& info)
+{
     const char* names[] = {"Variadic", "V", "A"};
     return names[static_cast<int>(info.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, FloatArguments, testing::Values(Form::Variadic, Form::V, Form::A),
-                         formName);
+INSTANTIATE_TEST_SUITE_P(Forms, FloatArguments, testing::Values(Form::Variadic, Form::V, Form::A), formName);
 
 namespace {
 
-void JNICALL passNegatedZero(JNIEnv* env, jclass vr) {
-    env->CallStaticVoidMethod(vr, env->GetStaticMethodID(vr, "movePilotBy", "(FFFF)V"), 0.0f, -0.0f,
-                              1.0f, 90.0f);
+void JNICALL passNegatedZero(JNIEnv* env, jclass vr)
+{
+    env->CallStaticVoidMethod(vr, env->GetStaticMethodID(vr, "movePilotBy", "(FFFF)V"), 0.0f, -0.0f, 1.0f, 90.0f);
 }
 
-}  // namespace
+} // namespace
 
-TEST(FloatArguments, keepTheSignOfZero) {
+TEST(FloatArguments, keepTheSignOfZero)
+{
     JavaHost host;
     runFakeNative(host, passNegatedZero);
     ASSERT_EQ(host.hostCalls().size(), 1u);

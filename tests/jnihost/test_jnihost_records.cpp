@@ -10,7 +10,8 @@ using jnihost::JavaHost;
 namespace {
 
 // One eye's chain as a native makes it: field, makeIdentity, moveTo, spin, field.
-void JNICALL updateLeftEye(JNIEnv* env, jclass vr) {
+void JNICALL updateLeftEye(JNIEnv* env, jclass vr)
+{
     jclass tc = env->FindClass(transformClassName);
     jmethodID makeIdentity = env->GetMethodID(tc, "makeIdentity", "()LNET/zarnik/scape/Transform;");
     jmethodID moveTo = env->GetMethodID(tc, "moveTo", "(FFF)LNET/zarnik/scape/Transform;");
@@ -29,31 +30,32 @@ protected:
     JavaHost host;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(Records, jniCallsAreRecordedInOrderWithWhatTheyNamed) {
+TEST_F(Records, jniCallsAreRecordedInOrderWithWhatTheyNamed)
+{
     runFakeNative(host, updateLeftEye);
     std::vector<std::pair<std::string, std::string>> calls;
     for (const jnihost::JniCall& c : host.jniCalls()) {
         EXPECT_EQ(c.native, "getEyeTransforms");
         calls.emplace_back(c.function, c.detail);
     }
-    EXPECT_EQ(calls, (std::vector<std::pair<std::string, std::string>>{
-                         {"FindClass", transformClassName},
-                         {"GetMethodID", "makeIdentity"},
-                         {"GetMethodID", "moveTo"},
-                         {"GetMethodID", "spin"},
-                         {"GetStaticFieldID", "leftEyeTransform"},
-                         {"GetStaticObjectField", "leftEyeTransform"},
-                         {"CallObjectMethodV", "makeIdentity"},
-                         {"CallObjectMethodV", "moveTo"},
-                         {"CallObjectMethodV", "spin"},
-                         {"SetStaticObjectField", "leftEyeTransform"}}));
+    EXPECT_EQ(calls, (std::vector<std::pair<std::string, std::string>>{{"FindClass", transformClassName},
+                                                                       {"GetMethodID", "makeIdentity"},
+                                                                       {"GetMethodID", "moveTo"},
+                                                                       {"GetMethodID", "spin"},
+                                                                       {"GetStaticFieldID", "leftEyeTransform"},
+                                                                       {"GetStaticObjectField", "leftEyeTransform"},
+                                                                       {"CallObjectMethodV", "makeIdentity"},
+                                                                       {"CallObjectMethodV", "moveTo"},
+                                                                       {"CallObjectMethodV", "spin"},
+                                                                       {"SetStaticObjectField", "leftEyeTransform"}}));
     EXPECT_EQ(host.lookups().size(), 5u);
     EXPECT_EQ(host.violationReport(), "");
 }
 
-TEST_F(Records, transformChainReturnsTheSameObjectAndComposesItsMatrix) {
+TEST_F(Records, transformChainReturnsTheSameObjectAndComposesItsMatrix)
+{
     jnihost::ObjectId eye = host.staticObject("leftEyeTransform");
     runFakeNative(host, updateLeftEye);
 
@@ -78,17 +80,19 @@ TEST_F(Records, transformChainReturnsTheSameObjectAndComposesItsMatrix) {
     EXPECT_EQ(m.m[2][3], 20.0f);
 }
 
-TEST_F(Records, hookSeesEachHostCallAsItHappens) {
+TEST_F(Records, hookSeesEachHostCallAsItHappens)
+{
     std::vector<std::string> seen;
     host.setHostCallHook([&](const jnihost::HostCall& call) {
         seen.push_back(call.method + " after " + std::to_string(host.jniCalls().size()) + " JNI calls");
     });
     runFakeNative(host, updateLeftEye);
-    EXPECT_EQ(seen, (std::vector<std::string>{"makeIdentity after 7 JNI calls",
-                                              "moveTo after 8 JNI calls", "spin after 9 JNI calls"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"makeIdentity after 7 JNI calls", "moveTo after 8 JNI calls",
+                                              "spin after 9 JNI calls"}));
 }
 
-TEST_F(Records, clearRecordsStartsTheRecordsAfresh) {
+TEST_F(Records, clearRecordsStartsTheRecordsAfresh)
+{
     runFakeNative(host, updateLeftEye);
     host.clearRecords();
     EXPECT_TRUE(host.jniCalls().empty());
@@ -102,19 +106,25 @@ namespace {
 
 jobject chainResults[3];
 
-void JNICALL chainAndKeepResults(JNIEnv* env, jclass vr) {
+void JNICALL chainAndKeepResults(JNIEnv* env, jclass vr)
+{
     jclass tc = env->FindClass(transformClassName);
     jobject t = env->GetStaticObjectField(vr, env->GetStaticFieldID(vr, "leftEyeTransform", transformType));
     chainResults[0] = env->CallObjectMethod(t, env->GetMethodID(tc, "makeIdentity", "()LNET/zarnik/scape/Transform;"));
-    if (env->ExceptionCheck()) return;
-    chainResults[1] = env->CallObjectMethod(t, env->GetMethodID(tc, "moveTo", "(FFF)LNET/zarnik/scape/Transform;"), 1.0f, 2.0f, 3.0f);
-    if (env->ExceptionCheck()) return;
-    chainResults[2] = env->CallObjectMethod(t, env->GetMethodID(tc, "spin", "(FFFF)LNET/zarnik/scape/Transform;"), 0.0f, 0.0f, 1.0f, 45.0f);
+    if (env->ExceptionCheck())
+        return;
+    chainResults[1] =
+        env->CallObjectMethod(t, env->GetMethodID(tc, "moveTo", "(FFF)LNET/zarnik/scape/Transform;"), 1.0f, 2.0f, 3.0f);
+    if (env->ExceptionCheck())
+        return;
+    chainResults[2] = env->CallObjectMethod(t, env->GetMethodID(tc, "spin", "(FFFF)LNET/zarnik/scape/Transform;"), 0.0f,
+                                            0.0f, 1.0f, 45.0f);
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(Records, faultReturnNullMakesATransformMethodReturnNullWithoutAnException) {
+TEST_F(Records, faultReturnNullMakesATransformMethodReturnNullWithoutAnException)
+{
     host.injectFault("moveTo", Fault::ReturnNull);
     runFakeNative(host, chainAndKeepResults);
     EXPECT_NE(chainResults[0], nullptr);
@@ -122,11 +132,12 @@ TEST_F(Records, faultReturnNullMakesATransformMethodReturnNullWithoutAnException
     EXPECT_NE(chainResults[2], nullptr);
     EXPECT_FALSE(host.pendingException());
     EXPECT_EQ(host.hostCalls()[1].result, 0);
-    EXPECT_EQ(host.staticTransform("leftEyeTransform")->m[0][3], 0.0f);  // moveTo did not move
+    EXPECT_EQ(host.staticTransform("leftEyeTransform")->m[0][3], 0.0f); // moveTo did not move
     EXPECT_EQ(host.violationReport(), "");
 }
 
-TEST_F(Records, faultThrowLeavesARuntimeExceptionPendingAndReturnsNull) {
+TEST_F(Records, faultThrowLeavesARuntimeExceptionPendingAndReturnsNull)
+{
     host.injectFault("makeIdentity", Fault::Throw);
     runFakeNative(host, chainAndKeepResults);
     EXPECT_EQ(chainResults[0], nullptr);
@@ -137,7 +148,8 @@ TEST_F(Records, faultThrowLeavesARuntimeExceptionPendingAndReturnsNull) {
     EXPECT_EQ(host.hostCalls().size(), 1u);
 }
 
-TEST_F(Records, faultOnTheNthCallLeavesTheOtherCallsAlone) {
+TEST_F(Records, faultOnTheNthCallLeavesTheOtherCallsAlone)
+{
     host.injectFault("spin", Fault::ReturnNull, 2);
     runFakeNative(host, chainAndKeepResults);
     EXPECT_NE(chainResults[2], nullptr);
@@ -147,7 +159,8 @@ TEST_F(Records, faultOnTheNthCallLeavesTheOtherCallsAlone) {
     EXPECT_NE(chainResults[2], nullptr);
 }
 
-TEST_F(Records, faultsThatCannotApplyAreRefused) {
+TEST_F(Records, faultsThatCannotApplyAreRefused)
+{
     EXPECT_THROW(host.injectFault("quitVR", Fault::ReturnNull), std::logic_error);
     EXPECT_THROW(host.injectFault("<init>", Fault::ReturnNull), std::logic_error);
     EXPECT_THROW(host.injectFault("vrInit", Fault::Throw), std::logic_error);
@@ -156,13 +169,15 @@ TEST_F(Records, faultsThatCannotApplyAreRefused) {
 
 namespace {
 
-void JNICALL requestQuit(JNIEnv* env, jclass vr) {
+void JNICALL requestQuit(JNIEnv* env, jclass vr)
+{
     env->CallStaticVoidMethod(vr, env->GetStaticMethodID(vr, "quitVR", "()V"));
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(Records, quitVrCanThrowAndRunsTheHook) {
+TEST_F(Records, quitVrCanThrowAndRunsTheHook)
+{
     int quits = 0;
     host.setHostCallHook([&](const jnihost::HostCall& call) { quits += call.method == "quitVR"; });
     host.injectFault("quitVR", Fault::Throw);
@@ -179,7 +194,8 @@ namespace {
 jint readHandles[2];
 bool eyeFieldWasNull;
 
-void JNICALL readStaticFields(JNIEnv* env, jclass vr) {
+void JNICALL readStaticFields(JNIEnv* env, jclass vr)
+{
     readHandles[0] = env->GetStaticIntField(vr, env->GetStaticFieldID(vr, "leftHWND", "I"));
     readHandles[1] = env->GetStaticIntField(vr, env->GetStaticFieldID(vr, "rightHWND", "I"));
     eyeFieldWasNull =
@@ -187,9 +203,10 @@ void JNICALL readStaticFields(JNIEnv* env, jclass vr) {
     env->SetStaticIntField(vr, env->GetStaticFieldID(vr, "rightHWND", "I"), 77);
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(Records, staticFieldsHoldWhatHostAndNativeStore) {
+TEST_F(Records, staticFieldsHoldWhatHostAndNativeStore)
+{
     host.setStaticInt("leftHWND", 0x10042);
     host.setStaticInt("rightHWND", -2);
     runFakeNative(host, readStaticFields);

@@ -14,7 +14,7 @@ using jnihost::JavaHost;
 namespace {
 
 struct Step {
-    char op;  // 'i' makeIdentity, 'm' moveTo, 's' spin
+    char op; // 'i' makeIdentity, 'm' moveTo, 's' spin
     uint32_t args[4];
 };
 
@@ -28,13 +28,15 @@ const JavaChain javaChains[] = {
 #include "transform_java_chains.inc"
 };
 
-float fromBits(uint32_t bits) {
+float fromBits(uint32_t bits)
+{
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
 }
 
-uint32_t toBits(float f) {
+uint32_t toBits(float f)
+{
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
@@ -42,7 +44,8 @@ uint32_t toBits(float f) {
 
 const JavaChain* currentChain;
 
-void JNICALL runChain(JNIEnv* env, jclass vr) {
+void JNICALL runChain(JNIEnv* env, jclass vr)
+{
     jclass tc = env->FindClass(transformClassName);
     jmethodID init = env->GetMethodID(tc, "<init>", "()V");
     jmethodID makeIdentity = env->GetMethodID(tc, "makeIdentity", "()LNET/zarnik/scape/Transform;");
@@ -51,7 +54,8 @@ void JNICALL runChain(JNIEnv* env, jclass vr) {
     jobject t = env->NewObject(tc, init);
     for (const Step& step : currentChain->steps) {
         float a[4];
-        for (int i = 0; i < 4; i++) a[i] = fromBits(step.args[i]);
+        for (int i = 0; i < 4; i++)
+            a[i] = fromBits(step.args[i]);
         jobject next = step.op == 'i'   ? env->CallObjectMethod(t, makeIdentity)
                        : step.op == 'm' ? env->CallObjectMethod(t, moveTo, a[0], a[1], a[2])
                                         : env->CallObjectMethod(t, spin, a[0], a[1], a[2], a[3]);
@@ -61,9 +65,10 @@ void JNICALL runChain(JNIEnv* env, jclass vr) {
     env->SetStaticObjectField(vr, env->GetStaticFieldID(vr, "leftEyeTransform", transformType), t);
 }
 
-}  // namespace
+} // namespace
 
-TEST(Transform, holdsTheMatrixTheJavaClassComputesForTheSameChain) {
+TEST(Transform, holdsTheMatrixTheJavaClassComputesForTheSameChain)
+{
     ASSERT_GT(sizeof javaChains / sizeof javaChains[0], 0u);
     for (const JavaChain& chain : javaChains) {
         SCOPED_TRACE(chain.name);
@@ -74,7 +79,6 @@ TEST(Transform, holdsTheMatrixTheJavaClassComputesForTheSameChain) {
         const jnihost::TransformMatrix& t = *host.staticTransform("leftEyeTransform");
         for (int i = 0; i < 12; i++)
             EXPECT_EQ(toBits(t.m[i / 4][i % 4]), chain.expected[i])
-                << "element " << i << ": " << t.m[i / 4][i % 4] << " vs Java's "
-                << fromBits(chain.expected[i]);
+                << "element " << i << ": " << t.m[i / 4][i % 4] << " vs Java's " << fromBits(chain.expected[i]);
     }
 }

@@ -9,17 +9,11 @@
 
 extern "C" {
 
-ovrResult OVR_CALL ovr_Initialize(const ovrInitParams*)
-{
-    return ovrSuccess;
-}
+ovrResult OVR_CALL ovr_Initialize(const ovrInitParams*) { return ovrSuccess; }
 
-void OVR_CALL ovr_Shutdown(void) {}
+void OVR_CALL ovr_Shutdown(void) { }
 
-double OVR_CALL ovr_GetTimeInSeconds(void)
-{
-    return 42.5;
-}
+double OVR_CALL ovr_GetTimeInSeconds(void) { return 42.5; }
 
 ovrResult OVR_CALL ovr_Create(ovrSession* pSession, ovrGraphicsLuid* pLuid)
 {

@@ -91,8 +91,7 @@ const OperationCase operationCases[] = {
     {"ovr_SetTrackingOriginType",
      [] { EXPECT_EQ(ovr_SetTrackingOriginType(someSession, ovrTrackingOrigin_FloorLevel), ovrError_NotInitialized); }},
     {"ovr_GetTrackingOriginType", [] { EXPECT_EQ(ovr_GetTrackingOriginType(someSession), 0); }},
-    {"ovr_RecenterTrackingOrigin",
-     [] { EXPECT_EQ(ovr_RecenterTrackingOrigin(someSession), ovrError_NotInitialized); }},
+    {"ovr_RecenterTrackingOrigin", [] { EXPECT_EQ(ovr_RecenterTrackingOrigin(someSession), ovrError_NotInitialized); }},
     {"ovr_GetTrackingState", [] { EXPECT_TRUE(isZero(ovr_GetTrackingState(someSession, 0.0, ovrFalse))); }},
     {"ovr_GetInputState",
      [] {
@@ -155,15 +154,14 @@ const OperationCase operationCases[] = {
      }},
 };
 
-class WithoutRuntime : public ::testing::TestWithParam<OperationCase> {};
+class WithoutRuntime : public ::testing::TestWithParam<OperationCase> { };
 
-TEST_P(WithoutRuntime, answersNotInitializedAndWritesNothingButZeroes)
-{
-    GetParam().check();
-}
+TEST_P(WithoutRuntime, answersNotInitializedAndWritesNothingButZeroes) { GetParam().check(); }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, WithoutRuntime, ::testing::ValuesIn(operationCases),
-                         [](const ::testing::TestParamInfo<OperationCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OperationCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(LoaderWithoutRuntime, initializeFailsAsTheLibraryCannotBeLoadedAndKeepsNothingLoaded)
 {

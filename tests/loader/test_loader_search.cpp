@@ -33,21 +33,17 @@ const SearchCase searchCases[] = {
     {"developerFolderWinsOverTheInstallFolder", Variable::DeveloperFolder, Key::BaseToInstallFolder, true,
      Found::DeveloperFolder},
     {"installFolderWhenTheVariableIsUnset", Variable::Unset, Key::BaseToInstallFolder, true, Found::InstallFolder},
-    {"developerFolderWithoutARuntimeGoesOnToTheInstallFolder", Variable::EmptyFolder, Key::BaseToInstallFolder,
-     true, Found::InstallFolder},
+    {"developerFolderWithoutARuntimeGoesOnToTheInstallFolder", Variable::EmptyFolder, Key::BaseToInstallFolder, true,
+     Found::InstallFolder},
     {"keyWithoutBaseGoesOnToTheSystemFolder", Variable::Unset, Key::WithoutBase, true, Found::SystemFolder},
     {"baseNamingAMissingFolderGoesOnToTheSystemFolder", Variable::Unset, Key::BaseToMissingFolder, true,
      Found::SystemFolder},
     // "dev" below the current directory holds a copy too: it must not count.
     {"relativeDeveloperFolderIsNotTaken", Variable::RelativeFolder, Key::Absent, true, Found::SystemFolder},
-    {"copiesInTheCurrentDirectoryAndBesideTheProgramAreNeverLoaded", Variable::Unset, Key::Absent, false,
-     Found::None},
+    {"copiesInTheCurrentDirectoryAndBesideTheProgramAreNeverLoaded", Variable::Unset, Key::Absent, false, Found::None},
 };
 
-std::wstring folderOf(const std::wstring& path)
-{
-    return path.substr(0, path.find_last_of(L"\\/"));
-}
+std::wstring folderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/")); }
 
 std::wstring thisProgramsFolder()
 {
@@ -120,7 +116,7 @@ protected:
                                   nullptr, &handle, nullptr),
                   ERROR_SUCCESS);
         // The installer's Base ends in a separator; the missing one shows it need not.
-        const std::wstring base = key == Key::BaseToInstallFolder ? root + L"\\install\\"
+        const std::wstring base = key == Key::BaseToInstallFolder   ? root + L"\\install\\"
                                   : key == Key::BaseToMissingFolder ? root + L"\\nowhere"
                                                                     : std::wstring();
         if (!base.empty())
@@ -138,10 +134,10 @@ protected:
             if (_wcsnicmp(entry, L"LIBOVR_DLL_DIR=", 15) != 0)
                 block.insert(block.end(), entry, entry + lstrlenW(entry) + 1);
         FreeEnvironmentStringsW(strings);
-        const std::wstring value = variable == Variable::DeveloperFolder ? root + L"\\dev"
-                                   : variable == Variable::EmptyFolder   ? root + L"\\empty"
+        const std::wstring value = variable == Variable::DeveloperFolder  ? root + L"\\dev"
+                                   : variable == Variable::EmptyFolder    ? root + L"\\empty"
                                    : variable == Variable::RelativeFolder ? L"dev"
-                                                                         : std::wstring();
+                                                                          : std::wstring();
         if (!value.empty()) {
             const std::wstring entry = L"LIBOVR_DLL_DIR=" + value;
             block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
@@ -210,8 +206,7 @@ TEST_P(RuntimeSearch, loadsTheFirstRuntimeFoundByItsFullPath)
         ASSERT_TRUE(CopyFileW(runtime.c_str(), systemCopy.c_str(), FALSE));
     }
     const std::wstring loaded = search(row.variable);
-    EXPECT_EQ(lowered(loaded), lowered(expected(row.found)))
-        << "loaded: " << std::string(loaded.begin(), loaded.end());
+    EXPECT_EQ(lowered(loaded), lowered(expected(row.found))) << "loaded: " << std::string(loaded.begin(), loaded.end());
 }
 
 } // namespace

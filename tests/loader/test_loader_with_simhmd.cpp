@@ -250,7 +250,8 @@ TEST_F(LoaderWithSimHmd, eyePosesRotateTheEyeOffsetsWithTheHead)
     const ovrPosef head = pose({0, halfSqrt2, 0, halfSqrt2}, {0.5f, 1.5f, -0.25f}); // facing -X
     simhmd_SetHeadPose(&head);
     const float s = sinf(0.1f), c = cosf(0.1f); // each eye canted 0.2 rad outward about Y
-    const ovrPosef offsets[2] = {pose({0, s, 0, c}, {-0.032f, 0.01f, 0.0f}), pose({0, -s, 0, c}, {0.032f, 0.01f, 0.0f})};
+    const ovrPosef offsets[2] = {pose({0, s, 0, c}, {-0.032f, 0.01f, 0.0f}),
+                                 pose({0, -s, 0, c}, {0.032f, 0.01f, 0.0f})};
 
     ovrPosef eyes[2] = {};
     ovr_GetEyePoses(session, 0, ovrFalse, offsets, eyes, nullptr);

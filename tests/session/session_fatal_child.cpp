@@ -126,7 +126,8 @@ int main(int argc, char** argv)
             GetModuleHandleW(library.c_str()), "user32.dll", "MessageBoxA", reinterpret_cast<void*>(&logMessageBox)));
         if (!realMessageBox)
             return 2;
-        patchImport(GetModuleHandleW(library.c_str()), "msvcrt.dll", "exit", reinterpret_cast<void*>(&endWithoutCleanUp));
+        patchImport(GetModuleHandleW(library.c_str()), "msvcrt.dll", "exit",
+                    reinterpret_cast<void*>(&endWithoutCleanUp));
         javaHost.setHostCallHook([](const jnihost::HostCall& call) { logLine("host " + call.method); });
         if (!prepareHeadset(mode))
             return 2;

@@ -29,13 +29,12 @@ std::vector<std::string> operator+(std::vector<std::string> first, const std::ve
     return first;
 }
 
-const std::vector<std::string> upToTheContext = transformsMade + std::vector<std::string>{
-    "sim ovr_Initialize", "sim ovr_Create", "sim ovr_GetHmdDesc"};
+const std::vector<std::string> upToTheContext =
+    transformsMade + std::vector<std::string>{"sim ovr_Initialize", "sim ovr_Create", "sim ovr_GetHmdDesc"};
 
 const FatalCase fatalCases[] = {
     // The eye transforms and the scale are set before the runtime is asked.
-    {"noRuntimeLibrary", L"session_fatal_child.exe", "no-runtime", "Failed to initialize libOVR.",
-     transformsMade},
+    {"noRuntimeLibrary", L"session_fatal_child.exe", "no-runtime", "Failed to initialize libOVR.", transformsMade},
     {"runtimeRefusesToInitialise", L"session_fatal_child.exe", "runtime-refuses", "Failed to initialize libOVR.",
      transformsMade + std::vector<std::string>{"sim ovr_Initialize failed"}},
     // Both halves of the LUID count.
@@ -47,15 +46,15 @@ const FatalCase fatalCases[] = {
      transformsMade + std::vector<std::string>{"sim ovr_Initialize", "sim ovr_Create"}},
     // The right eye is never attempted once the left has failed.
     {"leftEyeTextureFails", L"session_fatal_child.exe", "left-texture-fails", "Failed to create texture.",
-     upToTheContext + std::vector<std::string>{"sim ovr_GetFovTextureSize eye=0",
-                                               "sim ovr_CreateTextureSwapChainGL failed"}},
+     upToTheContext +
+         std::vector<std::string>{"sim ovr_GetFovTextureSize eye=0", "sim ovr_CreateTextureSwapChainGL failed"}},
     {"rightEyeTextureFails", L"session_fatal_child.exe", "right-texture-fails", "Failed to create texture.",
      upToTheContext + std::vector<std::string>{"sim ovr_GetFovTextureSize eye=0", "sim ovr_CreateTextureSwapChainGL",
                                                "sim ovr_GetFovTextureSize eye=1",
                                                "sim ovr_CreateTextureSwapChainGL failed"}},
 };
 
-class FatalStartUpFailure : public ::testing::TestWithParam<FatalCase> {};
+class FatalStartUpFailure : public ::testing::TestWithParam<FatalCase> { };
 
 INSTANTIATE_TEST_SUITE_P(InAChildProcess, FatalStartUpFailure, ::testing::ValuesIn(fatalCases),
                          [](const ::testing::TestParamInfo<FatalCase>& info) { return info.param.name; });

@@ -110,9 +110,9 @@ TEST_F(Lifecycle, vrDestroyThenVrInitGivesAFreshSessionAndTargetsAndTheFrameInde
     std::vector<std::string> lookups;
     for (const jnihost::Lookup& lookup : host.lookups())
         lookups.push_back(lookup.function + " " + (lookup.name.empty() ? lookup.className : lookup.name));
-    EXPECT_EQ(lookups, (std::vector<std::string>{"FindClass NET/zarnik/scape/Transform", "GetMethodID <init>",
-                                                 "GetStaticFieldID leftEyeTransform",
-                                                 "GetStaticFieldID rightEyeTransform"}));
+    EXPECT_EQ(lookups,
+              (std::vector<std::string>{"FindClass NET/zarnik/scape/Transform", "GetMethodID <init>",
+                                        "GetStaticFieldID leftEyeTransform", "GetStaticFieldID rightEyeTransform"}));
     host.clearRecords();
     simhmd_ClearFrames();
 

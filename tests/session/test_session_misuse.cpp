@@ -84,7 +84,8 @@ TEST_F(NativesOutsideARunningSession, returnWithoutACrashAJniViolationOrAStaleHa
         SCOPED_TRACE("before any vrInit");
         // submitFrame, called first, fills only its own ids.
         host.submitFrame();
-        EXPECT_EQ(lookedUp(host), (std::vector<std::string>{"GetStaticFieldID leftHWND", "GetStaticFieldID rightHWND"}));
+        EXPECT_EQ(lookedUp(host),
+                  (std::vector<std::string>{"GetStaticFieldID leftHWND", "GetStaticFieldID rightHWND"}));
         host.clearRecords();
         host.submitFrame();
         EXPECT_TRUE(host.lookups().empty()) << "submitFrame looked its ids up again";
@@ -92,11 +93,11 @@ TEST_F(NativesOutsideARunningSession, returnWithoutACrashAJniViolationOrAStaleHa
         // and holds its own references to the VR and Transform classes.
         host.clearRecords();
         host.getEyeTransforms();
-        EXPECT_EQ(lookedUp(host),
-                  (std::vector<std::string>{"GetStaticFieldID leftHWND", "GetStaticFieldID rightHWND",
-                                            "FindClass NET/zarnik/scape/Transform", "GetMethodID makeIdentity",
-                                            "GetMethodID moveTo", "GetMethodID spin",
-                                            "GetStaticFieldID leftEyeTransform", "GetStaticFieldID rightEyeTransform"}));
+        EXPECT_EQ(lookedUp(host), (std::vector<std::string>{"GetStaticFieldID leftHWND", "GetStaticFieldID rightHWND",
+                                                            "FindClass NET/zarnik/scape/Transform",
+                                                            "GetMethodID makeIdentity", "GetMethodID moveTo",
+                                                            "GetMethodID spin", "GetStaticFieldID leftEyeTransform",
+                                                            "GetStaticFieldID rightEyeTransform"}));
         EXPECT_EQ(std::count_if(host.jniCalls().begin(), host.jniCalls().end(),
                                 [](const jnihost::JniCall& call) { return call.function == "NewGlobalRef"; }),
                   2);

@@ -217,7 +217,7 @@ struct ErrorTextCase {
     size_t textLength;
 };
 
-class SessionCreationErrorText : public StartUp, public ::testing::WithParamInterface<ErrorTextCase> {};
+class SessionCreationErrorText : public StartUp, public ::testing::WithParamInterface<ErrorTextCase> { };
 
 // The runtime's text is at most 511 characters: with "Unable to create OVR session!
 // -1007 -1006: " (43) the message always fits the 611 it can hold, whole.

@@ -19,11 +19,11 @@ struct FrameStep {
 struct FrameOrderCase {
     const char* name;
     std::vector<FrameStep> steps;
-    unsigned int lastCallAnomalies; // of the last step
+    unsigned int lastCallAnomalies;  // of the last step
     unsigned int lastFrameAnomalies; // of the frame record of the last end
 };
 
-class FrameOrder : public SimHmdTest, public ::testing::WithParamInterface<FrameOrderCase> {};
+class FrameOrder : public SimHmdTest, public ::testing::WithParamInterface<FrameOrderCase> { };
 
 TEST_P(FrameOrder, isCheckedAndRecordedWithoutChangingResults)
 {
@@ -41,24 +41,32 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FrameOrder,
     ::testing::Values(
         FrameOrderCase{"inOrder", {{Wait, 0}, {Begin, 0}, {End, 0}, {Wait, 1}, {Begin, 1}, {End, 1}}, 0, 0},
-        FrameOrderCase{"endWithoutBegin", {{Wait, 0}, {Begin, 0}, {End, 0}, {End, 1}},
-                       SIMHMD_FRAME_END_NOT_BEGUN, SIMHMD_FRAME_END_NOT_BEGUN},
+        FrameOrderCase{"endWithoutBegin",
+                       {{Wait, 0}, {Begin, 0}, {End, 0}, {End, 1}},
+                       SIMHMD_FRAME_END_NOT_BEGUN,
+                       SIMHMD_FRAME_END_NOT_BEGUN},
         FrameOrderCase{"beginTwice", {{Wait, 3}, {Begin, 3}, {Begin, 3}}, SIMHMD_FRAME_BEGUN_TWICE, 0},
-        FrameOrderCase{"beginTwiceShowsInTheEnd", {{Wait, 3}, {Begin, 3}, {Begin, 3}, {End, 3}}, SIMHMD_FRAME_BEGUN_TWICE,
+        FrameOrderCase{"beginTwiceShowsInTheEnd",
+                       {{Wait, 3}, {Begin, 3}, {Begin, 3}, {End, 3}},
+                       SIMHMD_FRAME_BEGUN_TWICE,
                        SIMHMD_FRAME_BEGUN_TWICE},
-        FrameOrderCase{"beginWithoutWait", {{Begin, 0}, {End, 0}}, SIMHMD_FRAME_BEGIN_NOT_WAITED,
-                       SIMHMD_FRAME_BEGIN_NOT_WAITED},
-        FrameOrderCase{"beginOfAnotherFrameWhileOneIsOpen", {{Wait, 0}, {Begin, 0}, {Wait, 1}, {Begin, 1}},
-                       SIMHMD_FRAME_BEGIN_WHILE_OPEN, 0},
-        FrameOrderCase{"waitGoingBack", {{Wait, 5}, {Begin, 5}, {End, 5}, {Wait, 4}, {Begin, 4}, {End, 4}},
-                       SIMHMD_FRAME_WAIT_OUT_OF_ORDER | SIMHMD_FRAME_BEGIN_OUT_OF_ORDER |
-                           SIMHMD_FRAME_END_OUT_OF_ORDER,
+        FrameOrderCase{
+            "beginWithoutWait", {{Begin, 0}, {End, 0}}, SIMHMD_FRAME_BEGIN_NOT_WAITED, SIMHMD_FRAME_BEGIN_NOT_WAITED},
+        FrameOrderCase{"beginOfAnotherFrameWhileOneIsOpen",
+                       {{Wait, 0}, {Begin, 0}, {Wait, 1}, {Begin, 1}},
+                       SIMHMD_FRAME_BEGIN_WHILE_OPEN,
+                       0},
+        FrameOrderCase{"waitGoingBack",
+                       {{Wait, 5}, {Begin, 5}, {End, 5}, {Wait, 4}, {Begin, 4}, {End, 4}},
+                       SIMHMD_FRAME_WAIT_OUT_OF_ORDER | SIMHMD_FRAME_BEGIN_OUT_OF_ORDER | SIMHMD_FRAME_END_OUT_OF_ORDER,
                        SIMHMD_FRAME_WAIT_OUT_OF_ORDER | SIMHMD_FRAME_BEGIN_OUT_OF_ORDER |
                            SIMHMD_FRAME_END_OUT_OF_ORDER},
-        FrameOrderCase{"endOfAnotherIndexThanBegun", {{Wait, 2}, {Begin, 2}, {End, 7}}, SIMHMD_FRAME_END_NOT_BEGUN,
+        FrameOrderCase{"endOfAnotherIndexThanBegun",
+                       {{Wait, 2}, {Begin, 2}, {End, 7}},
+                       SIMHMD_FRAME_END_NOT_BEGUN,
                        SIMHMD_FRAME_END_NOT_BEGUN},
-        FrameOrderCase{"skippedIndexesAreFine", {{Wait, 0}, {Begin, 0}, {End, 0}, {Wait, 10}, {Begin, 10}, {End, 10}},
-                       0, 0}),
+        FrameOrderCase{
+            "skippedIndexesAreFine", {{Wait, 0}, {Begin, 0}, {End, 0}, {Wait, 10}, {Begin, 10}, {End, 10}}, 0, 0}),
     [](const ::testing::TestParamInfo<FrameOrderCase>& info) { return std::string(info.param.name); });
 
 using SimHmdFrames = SimHmdTest;

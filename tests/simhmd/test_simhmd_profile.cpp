@@ -43,7 +43,7 @@ struct TextureSizeCase {
     int w, h;
 };
 
-class FovTextureSize : public SimHmdTest, public ::testing::WithParamInterface<TextureSizeCase> {};
+class FovTextureSize : public SimHmdTest, public ::testing::WithParamInterface<TextureSizeCase> { };
 
 TEST_P(FovTextureSize, isPixelsPerTangentTimesTheTangentSpanTimesDensityRoundedUp)
 {
@@ -58,13 +58,14 @@ TEST_P(FovTextureSize, isPixelsPerTangentTimesTheTangentSpanTimesDensityRoundedU
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FovTextureSize,
-    ::testing::Values(TextureSizeCase{"90 degrees square", {1, 1, 1, 1}, {600, 600}, 1.0f, 1200, 1200},
-                      TextureSizeCase{"half density", {1, 1, 1, 1}, {600, 600}, 0.5f, 600, 600},
-                      TextureSizeCase{"asymmetric fov", {0.5f, 1.5f, 0.25f, 1.0f}, {600, 600}, 1.0f, 750, 1200},
-                      TextureSizeCase{"partial pixel rounds up", {1, 1, 1, 1}, {600.3f, 600.7f}, 1.0f, 1201, 1202},
-                      TextureSizeCase{"float noise adds no pixel", {1.3333334f, 1.3333334f, 1.06f, 1.18f},
-                                      {600, 600}, 1.0f, 1344, 1600},
-                      TextureSizeCase{"never below one pixel", {0, 0, 0, 0}, {600, 600}, 1.0f, 1, 1}));
+    ::testing::Values(
+        TextureSizeCase{"90 degrees square", {1, 1, 1, 1}, {600, 600}, 1.0f, 1200, 1200},
+        TextureSizeCase{"half density", {1, 1, 1, 1}, {600, 600}, 0.5f, 600, 600},
+        TextureSizeCase{"asymmetric fov", {0.5f, 1.5f, 0.25f, 1.0f}, {600, 600}, 1.0f, 750, 1200},
+        TextureSizeCase{"partial pixel rounds up", {1, 1, 1, 1}, {600.3f, 600.7f}, 1.0f, 1201, 1202},
+        TextureSizeCase{
+            "float noise adds no pixel", {1.3333334f, 1.3333334f, 1.06f, 1.18f}, {600, 600}, 1.0f, 1344, 1600},
+        TextureSizeCase{"never below one pixel", {0, 0, 0, 0}, {600, 600}, 1.0f, 1, 1}));
 
 TEST_F(SimHmdProfileTest, aProfileSetsOddPanelsAndDifferentEyeSizes)
 {

@@ -15,8 +15,8 @@ namespace {
 
 struct OutRecord {
     const char* name;
-    size_t size;           // the runtime's record
-    size_t lastFieldEnd;   // where its last field ends: trailing padding need not be written
+    size_t size;         // the runtime's record
+    size_t lastFieldEnd; // where its last field ends: trailing padding need not be written
     std::function<void(HMODULE runtime, ovrSession session, void* record)> fill;
 };
 
@@ -40,13 +40,12 @@ const OutRecord outRecords[] = {
      }},
     {"ovrInputState", 120, 116,
      [](HMODULE runtime, ovrSession session, void* record) {
-         exportOf<decltype(&ovr_GetInputState)>(runtime, "ovr_GetInputState")(
-             session, ovrControllerType_Active, static_cast<ovrInputState*>(record));
+         exportOf<decltype(&ovr_GetInputState)>(runtime, "ovr_GetInputState")(session, ovrControllerType_Active,
+                                                                              static_cast<ovrInputState*>(record));
      }},
     {"ovrErrorInfo", 516, 516,
      [](HMODULE runtime, ovrSession, void* record) {
-         exportOf<decltype(&ovr_GetLastErrorInfo)>(runtime, "ovr_GetLastErrorInfo")(
-             static_cast<ovrErrorInfo*>(record));
+         exportOf<decltype(&ovr_GetLastErrorInfo)>(runtime, "ovr_GetLastErrorInfo")(static_cast<ovrErrorInfo*>(record));
      }},
     {"ovrGraphicsLuid", 8, 8,
      [](HMODULE runtime, ovrSession, void* record) {
@@ -68,7 +67,7 @@ const OutRecord outRecords[] = {
      }},
 };
 
-class SimHmdOutRecord : public SimHmdTest, public ::testing::WithParamInterface<OutRecord> {};
+class SimHmdOutRecord : public SimHmdTest, public ::testing::WithParamInterface<OutRecord> { };
 
 INSTANTIATE_TEST_SUITE_P(AtTheRuntimesSize, SimHmdOutRecord, ::testing::ValuesIn(outRecords),
                          [](const ::testing::TestParamInfo<OutRecord>& info) { return info.param.name; });

@@ -167,21 +167,22 @@ TEST_F(SimHmdSwapChains, commitMakesTheCurrentBufferTheCommittedOneAndMovesTheIn
 TEST_F(SimHmdSwapChains, committedPixelsReadBackAsStoredWithoutSrgbConversion)
 {
     const ovrTextureSwapChain chain = create(4, 2);
-    unsigned char rgba[]{0x10, 0x20, 0x30, 0x40, 0x80, 0x80, 0x80, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x01, 0x02, 0x03, 0x04,
-                         0xC0, 0xC1, 0xC2, 0xC3, 0x00, 0x00, 0x00, 0x00, 0x7F, 0x7F, 0x7F, 0x7F, 0xAA, 0xBB, 0xCC, 0xDD};
+    unsigned char rgba[]{0x10, 0x20, 0x30, 0x40, 0x80, 0x80, 0x80, 0xFF, 0xFF, 0x00, 0x00,
+                         0x01, 0x01, 0x02, 0x03, 0x04, 0xC0, 0xC1, 0xC2, 0xC3, 0x00, 0x00,
+                         0x00, 0x00, 0x7F, 0x7F, 0x7F, 0x7F, 0xAA, 0xBB, 0xCC, 0xDD};
     glBindTexture(GL_TEXTURE_2D, buffer(chain, currentIndex(chain)));
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 
     unsigned char read[sizeof rgba] = {};
     int width = 0, height = 0;
-    EXPECT_FALSE(simhmd_ReadSwapChainPixels(chain, -1, read, sizeof read, &width, &height))
-        << "nothing committed yet";
+    EXPECT_FALSE(simhmd_ReadSwapChainPixels(chain, -1, read, sizeof read, &width, &height)) << "nothing committed yet";
     ASSERT_EQ(ovr_CommitTextureSwapChain(session, chain), ovrSuccess);
     EXPECT_FALSE(simhmd_ReadSwapChainPixels(chain, -1, read, sizeof read - 1, &width, &height)) << "buffer too small";
     EXPECT_EQ(width, 4);
     EXPECT_EQ(height, 2);
     ASSERT_TRUE(simhmd_ReadSwapChainPixels(chain, -1, read, sizeof read, &width, &height));
-    EXPECT_EQ(std::vector<unsigned char>(read, read + sizeof read), std::vector<unsigned char>(rgba, rgba + sizeof rgba));
+    EXPECT_EQ(std::vector<unsigned char>(read, read + sizeof read),
+              std::vector<unsigned char>(rgba, rgba + sizeof rgba));
 }
 
 TEST_F(SimHmdSwapChains, creationFailsOnRequestForTheNthAttemptOnly)

@@ -14,15 +14,9 @@ ovrQuatf multiply(const ovrQuatf& a, const ovrQuatf& b)
             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
-ovrQuatf yaw(float radians)
-{
-    return {0, sinf(radians / 2), 0, cosf(radians / 2)};
-}
+ovrQuatf yaw(float radians) { return {0, sinf(radians / 2), 0, cosf(radians / 2)}; }
 
-ovrQuatf pitch(float radians)
-{
-    return {sinf(radians / 2), 0, 0, cosf(radians / 2)};
-}
+ovrQuatf pitch(float radians) { return {sinf(radians / 2), 0, 0, cosf(radians / 2)}; }
 
 void expectQuat(const ovrQuatf& actual, const ovrQuatf& expected, float tolerance = 1e-6f)
 {

@@ -27,8 +27,7 @@ void paintPattern(HDC dc, int w, int h, const EyePattern& p)
 
 } // namespace
 
-EyeWindow::EyeWindow(int x, int y, int w, int h, const EyePattern& pattern)
-    : width_(w), height_(h), pattern_(pattern)
+EyeWindow::EyeWindow(int x, int y, int w, int h, const EyePattern& pattern) : width_(w), height_(h), pattern_(pattern)
 {
     window_ = demo::createEyeWindow(L"eye", x, y, w, h, this);
     pumpMessages();

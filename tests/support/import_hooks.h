@@ -11,10 +11,10 @@
 // Live handles the product library has made and not yet released, by kind, with the
 // totals of calls. Installed on one module once; counts from then on.
 struct SystemObjectCounts {
-    long windowDcsGot = 0, windowDcsReleased = 0;   // GetDC / ReleaseDC
-    long memoryDcsMade = 0, memoryDcsDeleted = 0;   // CreateCompatibleDC / DeleteDC
-    long bitmapsMade = 0, objectsDeleted = 0;       // CreateCompatibleBitmap + CreateDIBSection / DeleteObject
-    long dibSectionsMade = 0;                       // CreateDIBSection alone
+    long windowDcsGot = 0, windowDcsReleased = 0;     // GetDC / ReleaseDC
+    long memoryDcsMade = 0, memoryDcsDeleted = 0;     // CreateCompatibleDC / DeleteDC
+    long bitmapsMade = 0, objectsDeleted = 0;         // CreateCompatibleBitmap + CreateDIBSection / DeleteObject
+    long dibSectionsMade = 0;                         // CreateDIBSection alone
     long globalBlocksMade = 0, globalBlocksFreed = 0; // GlobalAlloc / GlobalFree
     long glContextsMade = 0, glContextsDeleted = 0; // wglCreateContext + wglCreateContextAttribsARB / wglDeleteContext
 };

@@ -67,8 +67,7 @@ std::size_t privateBytes()
 {
     PROCESS_MEMORY_COUNTERS_EX counters = {};
     counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
     // Wine leaves PrivateUsage 0; PagefileUsage is the same commit charge of
     // private memory on Windows, and Wine fills it.
     return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
