@@ -65,11 +65,17 @@ start_display() {
       echo $! >"$testbed/xvfb.pid"
       echo ":$n" >"$testbed/display"
       local i
-      for i in $(seq 1 100); do
+      for i in $(seq 1 200); do
         [ -S "/tmp/.X11-unix/X$n" ] && break
         sleep 0.05
       done
       flock -u 8
+      # An Xvfb that did not start leaves the number free: another test bed may take
+      # it at once, and its socket must not pass for ours.
+      if ! display_alive; then
+        echo "wine-run: the virtual display (Xvfb) did not start; its log: $testbed/xvfb.log" >&2
+        exit 1
+      fi
       return 0
     fi
   done
