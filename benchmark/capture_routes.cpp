@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "area_filter.h"
+#include "window_capture.h"
 
 namespace bench {
 
@@ -163,17 +164,9 @@ std::vector<std::uint32_t> OriginalRoute::expectedTexels(HWND window)
     RECT client = {};
     GetClientRect(window, &client);
     const int w = client.right, h = client.bottom;
-    // As the library fits a larger window: the tighter side spans the texture.
-    int iw = w, ih = h;
-    if (w > width_ || h > height_) {
-        if (static_cast<long long>(w) * height_ >= static_cast<long long>(h) * width_) {
-            iw = width_;
-            ih = static_cast<int>((static_cast<long long>(h) * width_ + w / 2) / w);
-        } else {
-            iw = static_cast<int>((static_cast<long long>(w) * height_ + h / 2) / h);
-            ih = height_;
-        }
-    }
+    // Fitted as the library fits a larger window.
+    const CapturedImage fitted = fittedImageSize(w, h, width_, height_);
+    const int iw = fitted.width, ih = fitted.height;
     readWindowBack(window, w, h, [&](const std::uint32_t* pixels) {
         if (iw == w && ih == h) {
             drawIntoTexture(w, h, pixels);

@@ -146,16 +146,6 @@ bool copyUnscaled(EyeCapture& c, HDC windowDc)
     return true;
 }
 
-// The side that fits the texture tightest spans it; the other keeps the aspect.
-CapturedImage imageSizeFor(int w, int h, int textureWidth, int textureHeight)
-{
-    if (w <= textureWidth && h <= textureHeight)
-        return {w, h};
-    if (static_cast<long long>(w) * textureHeight >= static_cast<long long>(h) * textureWidth)
-        return {textureWidth, static_cast<int>((static_cast<long long>(h) * textureWidth + w / 2) / w)};
-    return {static_cast<int>((static_cast<long long>(w) * textureHeight + h / 2) / h), textureHeight};
-}
-
 CapturedImage copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint texture, ovrRecti& viewport, ovrFovPort& fov)
 {
     RECT client = {};
@@ -169,7 +159,7 @@ CapturedImage copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint textur
 
     const int textureWidth = viewport.Size.w;
     const int textureHeight = viewport.Size.h;
-    const CapturedImage image = imageSizeFor(w, h, textureWidth, textureHeight);
+    const CapturedImage image = fittedImageSize(w, h, textureWidth, textureHeight);
     if (image.width == 0 || image.height == 0) {
         // 0 x N or N x 0: an empty rectangle of its own, as the fov's zero pair says.
         releaseSized(c);
@@ -204,6 +194,15 @@ CapturedImage copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint textur
 }
 
 } // namespace
+
+CapturedImage fittedImageSize(int w, int h, int textureWidth, int textureHeight)
+{
+    if (w <= textureWidth && h <= textureHeight)
+        return {w, h};
+    if (static_cast<long long>(w) * textureHeight >= static_cast<long long>(h) * textureWidth)
+        return {textureWidth, static_cast<int>((static_cast<long long>(h) * textureWidth + w / 2) / w)};
+    return {static_cast<int>((static_cast<long long>(w) * textureHeight + h / 2) / h), textureHeight};
+}
 
 void applyWindowShape(ovrFovPort& fov, int w, int h)
 {

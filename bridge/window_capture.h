@@ -36,6 +36,11 @@ struct CapturedImage {
     int height = 0;
 };
 
+// The size a w x h client area takes in a texture: unchanged when it fits, else
+// scaled down so that the side that fits tightest spans the texture and the other
+// keeps the aspect.
+CapturedImage fittedImageSize(int w, int h, int textureWidth, int textureHeight);
+
 // Copies eye `eye`'s window into `texture`, whose size is the viewport's on entry
 // (the whole texture). Once the copy has succeeded the viewport becomes the image
 // rectangle, counted from the top edge; once the client rectangle has been read,

@@ -7,6 +7,8 @@
 
 #include <wchar.h>
 
+#include <initializer_list>
+
 #include "hmd_runtime.h"
 
 namespace {
@@ -23,8 +25,8 @@ bool isAbsolute(const wchar_t* path)
     return drive || unc;
 }
 
-// folder + separator + each part in turn; false when it does not fit.
-bool joinPath(wchar_t* out, const wchar_t* folder, const wchar_t* const* parts, int partCount)
+// folder + separator + subfolder + the library's name; false when it does not fit.
+bool libraryPath(wchar_t* out, const wchar_t* folder, const wchar_t* subfolder)
 {
     size_t length = wcslen(folder);
     if (length == 0 || length >= pathCapacity)
@@ -32,11 +34,11 @@ bool joinPath(wchar_t* out, const wchar_t* folder, const wchar_t* const* parts, 
     wmemcpy(out, folder, length);
     if (out[length - 1] != L'\\' && out[length - 1] != L'/')
         out[length++] = L'\\';
-    for (int i = 0; i < partCount; ++i) {
-        const size_t partLength = wcslen(parts[i]);
+    for (const wchar_t* part : {subfolder, OVR_RUNTIME_LIBRARY_NAME}) {
+        const size_t partLength = wcslen(part);
         if (length + partLength >= pathCapacity)
             return false;
-        wmemcpy(out + length, parts[i], partLength);
+        wmemcpy(out + length, part, partLength);
         length += partLength;
     }
     out[length] = L'\0';
@@ -45,11 +47,8 @@ bool joinPath(wchar_t* out, const wchar_t* folder, const wchar_t* const* parts, 
 
 HMODULE loadFrom(const wchar_t* folder, const wchar_t* subfolder)
 {
-    if (!isAbsolute(folder))
-        return nullptr;
-    const wchar_t* parts[] = {subfolder, OVR_RUNTIME_LIBRARY_NAME};
     wchar_t path[pathCapacity];
-    if (!joinPath(path, folder, subfolder ? parts : parts + 1, subfolder ? 2 : 1))
+    if (!isAbsolute(folder) || !libraryPath(path, folder, subfolder))
         return nullptr;
     const DWORD attributes = GetFileAttributesW(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -65,7 +64,7 @@ HMODULE loadFromDeveloperFolder()
     const DWORD length = GetEnvironmentVariableW(L"LIBOVR_DLL_DIR", folder, pathCapacity);
     if (length == 0 || length >= pathCapacity)
         return nullptr;
-    return loadFrom(folder, nullptr);
+    return loadFrom(folder, L"");
 }
 
 HMODULE loadFromInstallFolder()
@@ -91,7 +90,7 @@ HMODULE loadFromSystemFolder()
     const UINT length = GetSystemDirectoryW(folder, pathCapacity);
     if (length == 0 || length >= pathCapacity)
         return nullptr;
-    return loadFrom(folder, nullptr);
+    return loadFrom(folder, L"");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "child_environment.h"
 #include "frame_figures.h"
 #include "zarnik_version.h"
 
@@ -98,37 +99,19 @@ struct CheckRun {
     std::string report;
 };
 
-void appendVariable(std::vector<wchar_t>& block, const std::wstring& entry)
-{
-    block.insert(block.end(), entry.begin(), entry.end());
-    block.push_back(L'\0');
-}
-
 // This process's environment without anything that could point the library at a
 // runtime, plus the case's own variables.
 std::vector<wchar_t> environmentFor(const CheckCase& c)
 {
-    const wchar_t* dropped[] = {L"PATH=", L"LIBOVR_DLL_DIR=", L"SIMHMD_FAIL_CREATE="};
-    std::vector<wchar_t> block;
-    wchar_t* strings = GetEnvironmentStringsW();
-    for (const wchar_t* entry = strings; *entry; entry += lstrlenW(entry) + 1) {
-        bool keep = true;
-        for (const wchar_t* name : dropped)
-            keep = keep && _wcsnicmp(entry, name, lstrlenW(name)) != 0;
-        if (keep)
-            appendVariable(block, entry);
-    }
-    FreeEnvironmentStringsW(strings);
     // LIBOVR_DLL_DIR for a loader that reads it, PATH for one that searches the
     // standard DLL path.
     const std::wstring systemPath = L"C:\\windows\\system32;C:\\windows";
-    appendVariable(block, L"PATH=" + (c.runtime ? folderOf(*c.runtime) + L";" : L"") + systemPath);
+    std::vector<std::wstring> with = {L"PATH=" + (c.runtime ? folderOf(*c.runtime) + L";" : L"") + systemPath};
     if (c.runtime)
-        appendVariable(block, L"LIBOVR_DLL_DIR=" + folderOf(*c.runtime));
+        with.push_back(L"LIBOVR_DLL_DIR=" + folderOf(*c.runtime));
     if (c.failCreate)
-        appendVariable(block, std::wstring(L"SIMHMD_FAIL_CREATE=") + c.failCreate);
-    block.push_back(L'\0');
-    return block;
+        with.push_back(std::wstring(L"SIMHMD_FAIL_CREATE=") + c.failCreate);
+    return childEnvironment({L"PATH", L"LIBOVR_DLL_DIR", L"SIMHMD_FAIL_CREATE"}, with);
 }
 
 CheckRun runCheck(const CheckCase& c)

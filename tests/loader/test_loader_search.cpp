@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_environment.h"
 #include "hmd_runtime.h"
 
 namespace {
@@ -128,22 +129,14 @@ protected:
     // This environment without LIBOVR_DLL_DIR, plus the row's value of it.
     std::vector<wchar_t> environmentWith(Variable variable)
     {
-        std::vector<wchar_t> block;
-        wchar_t* strings = GetEnvironmentStringsW();
-        for (const wchar_t* entry = strings; *entry; entry += lstrlenW(entry) + 1)
-            if (_wcsnicmp(entry, L"LIBOVR_DLL_DIR=", 15) != 0)
-                block.insert(block.end(), entry, entry + lstrlenW(entry) + 1);
-        FreeEnvironmentStringsW(strings);
         const std::wstring value = variable == Variable::DeveloperFolder  ? root + L"\\dev"
                                    : variable == Variable::EmptyFolder    ? root + L"\\empty"
                                    : variable == Variable::RelativeFolder ? L"dev"
                                                                           : std::wstring();
-        if (!value.empty()) {
-            const std::wstring entry = L"LIBOVR_DLL_DIR=" + value;
-            block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
-        }
-        block.push_back(L'\0');
-        return block;
+        std::vector<std::wstring> with;
+        if (!value.empty())
+            with.push_back(L"LIBOVR_DLL_DIR=" + value);
+        return childEnvironment({L"LIBOVR_DLL_DIR"}, with);
     }
 
     // The path the child loaded, or "none".

@@ -1,5 +1,7 @@
 #include "message_box_probe.h"
 
+#include "child_environment.h"
+
 #include <vector>
 
 namespace {
@@ -27,23 +29,6 @@ BOOL CALLBACK matchBox(HWND window, LPARAM parameter)
     return FALSE;
 }
 
-// The parent's environment plus the variable that switches the child's box watchdog off.
-std::vector<wchar_t> childEnvironment()
-{
-    std::vector<wchar_t> block;
-    wchar_t* strings = GetEnvironmentStringsW();
-    for (const wchar_t* entry = strings; *entry; entry += lstrlenW(entry) + 1) {
-        if (_wcsnicmp(entry, L"ZARNIK_NO_BOX_WATCHDOG=", 23) == 0)
-            continue;
-        block.insert(block.end(), entry, entry + lstrlenW(entry) + 1);
-    }
-    FreeEnvironmentStringsW(strings);
-    const wchar_t variable[] = L"ZARNIK_NO_BOX_WATCHDOG=1";
-    block.insert(block.end(), variable, variable + sizeof variable / sizeof variable[0]);
-    block.push_back(L'\0');
-    return block;
-}
-
 } // namespace
 
 MessageBoxProbeResult runAndAnswerMessageBox(const std::wstring& program, const std::wstring& arguments,
@@ -51,7 +36,8 @@ MessageBoxProbeResult runAndAnswerMessageBox(const std::wstring& program, const 
 {
     MessageBoxProbeResult result;
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-    std::vector<wchar_t> environment = childEnvironment();
+    // The box watchdog of a test program used as the child is switched off.
+    std::vector<wchar_t> environment = childEnvironment({L"ZARNIK_NO_BOX_WATCHDOG"}, {L"ZARNIK_NO_BOX_WATCHDOG=1"});
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
