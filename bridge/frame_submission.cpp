@@ -39,6 +39,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
         if (!live)
             continue;
         const CapturedImage image = captureEyeWindow(eye, windows[eye], texture, layer.Viewport[eye], layer.Fov[eye]);
+        target->noteWritten(image.writtenWidth, image.writtenHeight);
         target->clearAround(image.width, image.height);
         target->unbind();
         target->commit(); // a target without a swap chain commits nothing

@@ -2,6 +2,7 @@
 
 #include <GL/glext.h>
 
+#include <emmintrin.h>
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -15,9 +16,11 @@ struct EyeCapture {
     // What the objects below were made for.
     int windowWidth = 0, windowHeight = 0;
     int imageWidth = 0, imageHeight = 0;
-    // The image as it goes to the texture: bottom-up rows of 4 x imageWidth bytes.
-    HBITMAP image = nullptr;
-    uint32_t* imageBits = nullptr;
+    // The image goes to the texture a band of rows at a time: bottom-up rows of
+    // 4 x imageWidth bytes, uploadRows of them.
+    HBITMAP upload = nullptr;
+    uint32_t* uploadBits = nullptr;
+    int uploadRows = 0;
     // Only for a window larger than the texture: a band of window rows at full
     // width, top-down, and the filter's working row.
     HBITMAP band = nullptr;
@@ -29,6 +32,40 @@ struct EyeCapture {
 };
 
 EyeCapture eyeCaptures[2];
+
+// Small enough that a band stays in the core's own cache from the copy out of the
+// window, through the reordering, to the upload: the image then crosses memory
+// once on its way to the texture instead of three times.
+const int uploadBandBytes = 256 * 1024;
+
+// GDI's bytes blue, green, red, fourth become red, green, blue, fourth: the
+// swap chain's own R8G8B8A8 order, which a driver can copy straight into the
+// texture (Mesa does; an upload it must reorder itself took twice as long).
+void reorderForTexture(uint32_t* pixels, size_t count)
+{
+    const __m128i greenAndFourth = _mm_set1_epi32(0xFF00FF00);
+    const __m128i lowByte = _mm_set1_epi32(0x000000FF);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
+        const __m128i p = _mm_loadu_si128(at);
+        const __m128i redDown = _mm_and_si128(_mm_srli_epi32(p, 16), lowByte);
+        const __m128i blueUp = _mm_slli_epi32(_mm_and_si128(p, lowByte), 16);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, greenAndFourth), _mm_or_si128(redDown, blueUp)));
+    }
+    for (; i < count; ++i) {
+        const uint32_t p = pixels[i];
+        pixels[i] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    }
+}
+
+// Rows [0, rows) of the upload band, bottom-up, onto texture rows from
+// textureRow up.
+void uploadBand(EyeCapture& c, int textureRow, int rows)
+{
+    reorderForTexture(c.uploadBits, static_cast<size_t>(c.imageWidth) * rows);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, textureRow, c.imageWidth, rows, GL_RGBA, GL_UNSIGNED_BYTE, c.uploadBits);
+}
 
 HBITMAP makeDibSection(HDC memoryDc, int w, int h, uint32_t*& bits)
 {
@@ -59,8 +96,8 @@ void releaseSized(EyeCapture& c)
     // A bitmap cannot be deleted while it is selected.
     if (c.memoryDc && c.originalBitmap)
         SelectObject(c.memoryDc, c.originalBitmap);
-    if (c.image)
-        DeleteObject(c.image);
+    if (c.upload)
+        DeleteObject(c.upload);
     if (c.band)
         DeleteObject(c.band);
     releaseFilter(c.columns);
@@ -88,8 +125,10 @@ bool makeSized(EyeCapture& c, int w, int h, int imageWidth, int imageHeight, int
     c.windowHeight = h;
     c.imageWidth = imageWidth;
     c.imageHeight = imageHeight;
-    c.image = makeDibSection(c.memoryDc, imageWidth, imageHeight, c.imageBits);
-    if (!c.image)
+    const int bandRows = uploadBandBytes / (4 * imageWidth);
+    c.uploadRows = bandRows < 1 ? 1 : bandRows < imageHeight ? bandRows : imageHeight;
+    c.upload = makeDibSection(c.memoryDc, imageWidth, c.uploadRows, c.uploadBits);
+    if (!c.upload)
         return false;
     if (w == imageWidth && h == imageHeight)
         return true;
@@ -110,39 +149,49 @@ bool makeSized(EyeCapture& c, int w, int h, int imageWidth, int imageHeight, int
 }
 
 // The window's rows pass through the band top to bottom; each output row blends
-// the rows it overlaps, then is filtered along.
+// the rows it overlaps, then is filtered along into the upload band.
 bool copyScaled(EyeCapture& c, HDC windowDc)
 {
     selectInto(c, c.band);
     int bandStart = 0, bandEnd = 0; // window rows now in the band
-    for (int y = 0; y < c.imageHeight; ++y) {
-        const int first = c.rows.first[y];
-        const int count = c.rows.count[y];
-        if (first + count > bandEnd) {
-            const int rows = c.windowHeight - first < c.bandRows ? c.windowHeight - first : c.bandRows;
-            if (!BitBlt(c.memoryDc, 0, 0, c.windowWidth, rows, windowDc, 0, first, SRCCOPY))
-                return false;
-            // The bits are the DIB section's own memory: GDI must be done writing them.
-            GdiFlush();
-            bandStart = first;
-            bandEnd = first + rows;
+    for (int first = 0; first < c.imageHeight; first += c.uploadRows) {
+        const int outputRows = c.imageHeight - first < c.uploadRows ? c.imageHeight - first : c.uploadRows;
+        for (int y = first; y < first + outputRows; ++y) {
+            const int firstSource = c.rows.first[y];
+            const int count = c.rows.count[y];
+            if (firstSource + count > bandEnd) {
+                const int rows = c.windowHeight - firstSource < c.bandRows ? c.windowHeight - firstSource : c.bandRows;
+                if (!BitBlt(c.memoryDc, 0, 0, c.windowWidth, rows, windowDc, 0, firstSource, SRCCOPY))
+                    return false;
+                // The bits are the DIB section's own memory: GDI must be done writing them.
+                GdiFlush();
+                bandStart = firstSource;
+                bandEnd = firstSource + rows;
+            }
+            for (int k = 0; k < count; ++k)
+                c.tapRows[k] = c.bandBits + static_cast<size_t>(firstSource + k - bandStart) * c.windowWidth;
+            blendRows(c.tapRows, c.rows, y, c.windowWidth, c.blendedRow);
+            // Bottom-up: the band's top output row is its last in memory.
+            filterRow(c.blendedRow, c.columns, c.imageWidth,
+                      c.uploadBits + static_cast<size_t>(first + outputRows - 1 - y) * c.imageWidth);
         }
-        for (int k = 0; k < count; ++k)
-            c.tapRows[k] = c.bandBits + static_cast<size_t>(first + k - bandStart) * c.windowWidth;
-        blendRows(c.tapRows, c.rows, y, c.windowWidth, c.blendedRow);
-        // Bottom-up: the image's top row is its last in memory.
-        filterRow(c.blendedRow, c.columns, c.imageWidth,
-                  c.imageBits + static_cast<size_t>(c.imageHeight - 1 - y) * c.imageWidth);
+        uploadBand(c, c.imageHeight - first - outputRows, outputRows);
     }
     return true;
 }
 
+// Window rows [first, first + rows) land on the band's rows [0, rows) bottom-up:
+// the window's bottom row of them first in memory.
 bool copyUnscaled(EyeCapture& c, HDC windowDc)
 {
-    selectInto(c, c.image);
-    if (!BitBlt(c.memoryDc, 0, 0, c.imageWidth, c.imageHeight, windowDc, 0, 0, SRCCOPY))
-        return false;
-    GdiFlush();
+    selectInto(c, c.upload);
+    for (int first = 0; first < c.imageHeight; first += c.uploadRows) {
+        const int rows = c.imageHeight - first < c.uploadRows ? c.imageHeight - first : c.uploadRows;
+        if (!BitBlt(c.memoryDc, 0, c.uploadRows - rows, c.imageWidth, rows, windowDc, 0, first, SRCCOPY))
+            return false;
+        GdiFlush();
+        uploadBand(c, c.imageHeight - first - rows, rows);
+    }
     return true;
 }
 
@@ -167,7 +216,7 @@ CapturedImage copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint textur
         return image;
     }
 
-    if (!c.image || c.windowWidth != w || c.windowHeight != h || c.imageWidth != image.width ||
+    if (!c.upload || c.windowWidth != w || c.windowHeight != h || c.imageWidth != image.width ||
         c.imageHeight != image.height) {
         releaseSized(c);
         if (!makeSized(c, w, h, image.width, image.height, textureWidth, textureHeight)) {
@@ -175,22 +224,18 @@ CapturedImage copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint textur
             return {};
         }
     }
-    const bool scaled = w != image.width || h != image.height;
-    if (!(scaled ? copyScaled(c, windowDc) : copyUnscaled(c, windowDc))) {
-        releaseAll(c);
-        return {};
-    }
-    viewport = {{0, textureHeight - image.height}, {image.width, image.height}};
-
-    // Bytes blue, green, red, fourth: as one little-endian word, BGRA with
-    // 8_8_8_8_REV, the upload drivers take fastest (of glDrawPixels and an unpack
-    // buffer too, it measured fastest on Mesa). Rows of 4 x width bytes keep the
-    // unpack alignment of 4.
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                    c.imageBits);
+    const bool scaled = w != image.width || h != image.height;
+    const bool copied = scaled ? copyScaled(c, windowDc) : copyUnscaled(c, windowDc);
     glBindTexture(GL_TEXTURE_2D, 0);
-    return image;
+    CapturedImage result = copied ? image : CapturedImage();
+    result.writtenWidth = image.width;
+    result.writtenHeight = image.height;
+    if (copied)
+        viewport = {{0, textureHeight - image.height}, {image.width, image.height}};
+    else
+        releaseAll(c);
+    return result;
 }
 
 } // namespace

@@ -4,13 +4,15 @@
 //
 // Per eye the capture keeps a memory DC and a bottom-up 32-bit DIB section between
 // frames, remade only when the window's client size changes, so a frame of an
-// unchanged size allocates nothing. BitBlt copies the window straight into the DIB
-// section, and glTexSubImage2D puts it at texel (0, 0): the window's bottom row on
-// texel row 0, so the image stands upright in GL's bottom-left convention, as the
-// layer's flag says, with its colour bytes and GDI's fourth byte unchanged (an
-// upload into the sRGB texture converts nothing). A window larger
-// than the texture is scaled down to fit, keeping its aspect, with an area filter;
-// its kept memory stays bounded by the texture's size.
+// unchanged size allocates nothing. The DIB section holds a band of rows, small
+// enough to stay in cache: BitBlt copies a band of the window straight into it, its
+// bytes are put in the texture's R8G8B8A8 order, and glTexSubImage2D puts it in
+// place, band after band. The window's bottom row lands on texel row 0, so the
+// image stands upright in GL's bottom-left convention, as the layer's flag says,
+// with its colour bytes and GDI's fourth byte unchanged (an upload into the sRGB
+// texture converts nothing). A window larger than the texture is scaled down to
+// fit, keeping its aspect, with an area filter; its kept memory stays bounded by
+// the texture's size.
 //
 // Everything here runs on the frame thread, with the library's GL context current.
 #pragma once
@@ -30,10 +32,14 @@ ovrFovPort fovForWindow(HWND window);
 void applyWindowShape(ovrFovPort& fov, int w, int h);
 
 // The lower-left part of the texture that the copied image covers; 0 x 0 when
-// nothing was copied.
+// nothing was copied. The image goes in a band at a time, so a copy that failed
+// part way may have written some of its own rectangle: `written` is what the
+// texture may now hold from this capture, the image's size once anything went in.
 struct CapturedImage {
     int width = 0;
     int height = 0;
+    int writtenWidth = 0;
+    int writtenHeight = 0;
 };
 
 // The size a w x h client area takes in a texture: unchanged when it fits, else
@@ -46,7 +52,7 @@ CapturedImage fittedImageSize(int w, int h, int textureWidth, int textureHeight)
 // rectangle, counted from the top edge; once the client rectangle has been read,
 // the fov's shorter-side pair is the window's. A failed capture leaves both, and
 // that eye's kept objects are released. The caller clears what the image does not
-// cover.
+// cover, and what a failed copy wrote.
 CapturedImage captureEyeWindow(int eye, HWND window, GLuint texture, ovrRecti& viewport, ovrFovPort& fov);
 
 // Releases both eyes' kept objects: when the session ends or is replaced, and at

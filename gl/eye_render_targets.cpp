@@ -142,6 +142,15 @@ void EyeColorTarget::clearAround(int w, int h)
     }
 }
 
+void EyeColorTarget::noteWritten(int w, int h)
+{
+    CoveredArea* area = coveredAreaOf(boundTexture);
+    if (!area || w <= 0 || h <= 0)
+        return;
+    area->width = w > area->width ? w : area->width;
+    area->height = h > area->height ? h : area->height;
+}
+
 void EyeColorTarget::unbind()
 {
     currentGlFunctionTable->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);

@@ -2,7 +2,7 @@
 // textures, owned by the runtime, with one framebuffer object through which the
 // chain's current texture is drawn; an EyeDepthBuffer is a depth texture of the
 // same size. vrInit makes one pair per eye; every frame submitFrame runs, per eye,
-// bind, its upload, clearAround, unbind and commit. A later vrInit deletes an ended
+// bind, its upload, noteWritten, clearAround, unbind and commit. A later vrInit deletes an ended
 // session's pair while the context that made their GL names is still current.
 //
 // Everything here runs on the thread where the GlWindow context is current.
@@ -42,6 +42,9 @@ public:
     // put, transparent black: the upload never waits for a clear of what it
     // overwrites, and only what an earlier, larger image left there is cleared.
     void clearAround(int w, int h);
+    // The lower-left w x h of the bound texture may now hold something: an upload
+    // that stopped part way leaves what it wrote for clearAround to clear.
+    void noteWritten(int w, int h);
     void bindAndClear(const EyeDepthBuffer& depth);
     void unbind();
     void commit();

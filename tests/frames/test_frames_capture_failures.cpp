@@ -1,7 +1,8 @@
 // The capture's GDI calls failing, made to fail in the product library's own import
 // table: the eye whose call failed shows transparent black over its whole texture
 // with the whole texture as its viewport, the other eye and the frame go on, every
-// object the failed capture held is released, and the next frame works again.
+// object the failed capture held is released, and the next frame works again. A
+// copy that fails part way leaves nothing of what it had already put in.
 #include <gtest/gtest.h>
 
 #include "eye_window_session.h"
@@ -31,6 +32,7 @@ long liveCaptureObjects(const SystemObjectCounts& c)
 struct FailingGdiCall {
     const char* name;
     FailingCall call;
+    int passing; // the left eye's calls of it that go through before one fails
 };
 
 class CaptureGdiFailures : public ::testing::TestWithParam<FailingGdiCall> {
@@ -63,17 +65,27 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(LeftEyesCall, CaptureGdiFailures,
-                         ::testing::Values(FailingGdiCall{"BitBlt", FailingCall::BitBlt},
-                                           FailingGdiCall{"CreateDIBSection", FailingCall::CreateDIBSection},
-                                           FailingGdiCall{"CreateCompatibleDC", FailingCall::CreateCompatibleDC}),
+                         ::testing::Values(FailingGdiCall{"BitBlt", FailingCall::BitBlt, 0},
+                                           // 1280 x 720 goes in bands of well under 720 / 5 rows.
+                                           FailingGdiCall{"BitBltOfALaterBand", FailingCall::BitBlt, 4},
+                                           FailingGdiCall{"CreateDIBSection", FailingCall::CreateDIBSection, 0},
+                                           FailingGdiCall{"CreateCompatibleDC", FailingCall::CreateCompatibleDC, 0}),
                          [](const ::testing::TestParamInfo<FailingGdiCall>& info) { return info.param.name; });
 
 TEST_P(CaptureGdiFailures, leaveThatEyeClearAndWholeTheFrameSubmittedNothingHeldAndTheNextFrameWhole)
 {
-    const unsigned framesBefore = simhmd_GetFrameCount();
     // The context's own window DC and the like, held from vrInit on.
     const long held = liveCaptureObjects(systemObjectCounts());
-    failNextCalls(GetParam().call, 1); // the left eye's, which comes first
+    if (GetParam().passing > 0) {
+        // Every texture of the left chain has held only a smaller image, so what the
+        // failed copy put in lies where no earlier image was.
+        left->resize(640, 360);
+        for (int i = 0; i < 4; ++i)
+            frame();
+        left->resize(1280, 720);
+    }
+    const unsigned framesBefore = simhmd_GetFrameCount();
+    failNextCalls(GetParam().call, 1, GetParam().passing); // the left eye's, which come first
 
     const SimHmdFrame failed = frame();
 

@@ -121,7 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WindowShape{"wide1280x720", 1280, 720, {{0, 880}, {1280, 720}}, 0.5625f, 1.0f},
                       WindowShape{"tall720x1280", 720, 1280, {{0, 320}, {720, 1280}}, 1.0f, 0.5625f},
                       WindowShape{"square800x800", 800, 800, {{0, 800}, {800, 800}}, 1.0f, 1.0f},
-                      WindowShape{"exactlyTheTexture1344x1600", 1344, 1600, {{0, 0}, {1344, 1600}}, 1.0f, 0.84f}),
+                      WindowShape{"exactlyTheTexture1344x1600", 1344, 1600, {{0, 0}, {1344, 1600}}, 1.0f, 0.84f},
+                      // Rows that are no whole number of bands, of a width no whole
+                      // number of four-pixel groups; one row alone.
+                      WindowShape{"oddSides1343x997", 1343, 997, {{0, 603}, {1343, 997}}, 997.0f / 1343.0f, 1.0f},
+                      WindowShape{"oneRow1001x1", 1001, 1, {{0, 1599}, {1001, 1}}, 1.0f / 1001.0f, 1.0f}),
     [](const ::testing::TestParamInfo<WindowShape>& info) { return info.param.name; });
 
 TEST_P(WindowShapes, giveTheLayerTheImageRectangleAndAFieldOfViewOfTheWindowsAspect)

@@ -14,9 +14,14 @@ struct Counters {
 } counters;
 
 std::atomic<int> failing[3];
+std::atomic<int> passingFirst[3];
 
 bool failsNow(FailingCall function)
 {
+    std::atomic<int>& passing = passingFirst[static_cast<int>(function)];
+    for (int n = passing.load(); n > 0;)
+        if (passing.compare_exchange_weak(n, n - 1))
+            return false;
     std::atomic<int>& left = failing[static_cast<int>(function)];
     int n = left.load();
     while (n > 0)
@@ -184,4 +189,8 @@ SystemObjectCounts systemObjectCounts()
     return counts;
 }
 
-void failNextCalls(FailingCall function, int calls) { failing[static_cast<int>(function)] = calls; }
+void failNextCalls(FailingCall function, int calls, int passing)
+{
+    passingFirst[static_cast<int>(function)] = calls > 0 ? passing : 0;
+    failing[static_cast<int>(function)] = calls;
+}

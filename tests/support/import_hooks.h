@@ -26,7 +26,7 @@ struct SystemObjectCounts {
 bool watchSystemObjects(HMODULE module);
 SystemObjectCounts systemObjectCounts();
 
-// The next `calls` calls of the function fail without reaching the system: BitBlt
-// returns FALSE, the makers return null.
+// After `passing` calls that go through, the next `calls` calls of the function
+// fail without reaching the system: BitBlt returns FALSE, the makers return null.
 enum class FailingCall { BitBlt, CreateCompatibleDC, CreateDIBSection };
-void failNextCalls(FailingCall function, int calls);
+void failNextCalls(FailingCall function, int calls, int passing = 0);
