@@ -119,7 +119,7 @@ void releaseAll(EyeCapture& c)
     c = EyeCapture();
 }
 
-bool makeSized(EyeCapture& c, int w, int h, int imageWidth, int imageHeight, int textureWidth, int textureHeight)
+bool makeSized(EyeCapture& c, int w, int h, int imageWidth, int imageHeight)
 {
     c.windowWidth = w;
     c.windowHeight = h;
@@ -133,14 +133,15 @@ bool makeSized(EyeCapture& c, int w, int h, int imageWidth, int imageHeight, int
     if (w == imageWidth && h == imageHeight)
         return true;
 
-    // The band holds no more bytes than the texture, whatever the window's size.
-    const long long textureArea = static_cast<long long>(textureWidth) * textureHeight;
     if (!buildFilter(c.columns, w, imageWidth) || !buildFilter(c.rows, h, imageHeight))
         return false;
-    // At least the rows of one output row.
-    c.bandRows = static_cast<int>(textureArea / w < h ? textureArea / w : h);
+    // Window rows stay in cache from their copy to their blend too; the band holds
+    // at least the rows of one output row, whatever the window's width.
+    c.bandRows = uploadBandBytes / (4 * w);
     if (c.bandRows < c.rows.taps)
-        c.bandRows = c.rows.taps < h ? c.rows.taps : h;
+        c.bandRows = c.rows.taps;
+    if (c.bandRows > h)
+        c.bandRows = h;
     c.band = makeDibSection(c.memoryDc, w, -c.bandRows, c.bandBits);
     // filterRow reads a little past the row.
     c.blendedRow = static_cast<uint32_t*>(calloc(w + 4 * c.columns.groups, sizeof(uint32_t)));
@@ -219,7 +220,7 @@ CapturedImage copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint textur
     if (!c.upload || c.windowWidth != w || c.windowHeight != h || c.imageWidth != image.width ||
         c.imageHeight != image.height) {
         releaseSized(c);
-        if (!makeSized(c, w, h, image.width, image.height, textureWidth, textureHeight)) {
+        if (!makeSized(c, w, h, image.width, image.height)) {
             releaseAll(c);
             return {};
         }
