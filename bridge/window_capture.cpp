@@ -34,8 +34,8 @@ struct EyeCapture {
 EyeCapture eyeCaptures[2];
 
 // Small enough that a band stays in the core's own cache from the copy out of the
-// window, through the reordering, to the upload: the image then crosses memory
-// once on its way to the texture instead of three times.
+// window, through the reordering, to the upload: main memory then sees the image
+// read once, from the window, and written once, into the texture.
 const int uploadBandBytes = 256 * 1024;
 
 // GDI's bytes blue, green, red, fourth become red, green, blue, fourth: the
