@@ -1,0 +1,102 @@
+// The area filter's vector code against the arithmetic it stands for: per channel,
+// the shares of each output pixel times the source pixels it overlaps, rounded to
+// eight bits after the rows are blended and again after the row is filtered.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "area_filter.h"
+
+namespace {
+
+struct Scaling {
+    const char* name;
+    int sourceWidth, sourceHeight, outputWidth, outputHeight;
+};
+
+class AreaFilterScalings : public ::testing::TestWithParam<Scaling> {
+protected:
+    void TearDown() override
+    {
+        releaseFilter(columns);
+        releaseFilter(rows);
+    }
+    AreaFilter columns, rows;
+};
+
+INSTANTIATE_TEST_SUITE_P(SourceToOutput, AreaFilterScalings,
+                         ::testing::Values(Scaling{"supersampled2016x2240", 2016, 2240, 1344, 1493},
+                                           Scaling{"justOver1345x1601", 1345, 1601, 1344, 1600},
+                                           // More than four taps: two groups of shares per pixel.
+                                           Scaling{"fiveFold6721x41", 6721, 41, 1343, 7},
+                                           // Odd output widths end on a pixel of its own.
+                                           Scaling{"oddWidths7x5", 7, 5, 3, 2}, Scaling{"oneColumn9x9", 9, 9, 1, 1}),
+                         [](const ::testing::TestParamInfo<Scaling>& info) { return info.param.name; });
+
+std::uint32_t channel(std::uint32_t pixel, int c) { return (pixel >> (8 * c)) & 0xFF; }
+
+TEST_P(AreaFilterScalings, giveEachChannelItsRoundedShareWeightedSumAndKeepFlatColoursExactly)
+{
+    const Scaling& s = GetParam();
+    ASSERT_TRUE(buildFilter(columns, s.sourceWidth, s.outputWidth));
+    ASSERT_TRUE(buildFilter(rows, s.sourceHeight, s.outputHeight));
+    for (const AreaFilter* filter : {&columns, &rows}) {
+        const int sourceLength = filter == &columns ? s.sourceWidth : s.sourceHeight;
+        const int outputLength = filter == &columns ? s.outputWidth : s.outputHeight;
+        for (int x = 0; x < outputLength; ++x) {
+            std::uint32_t sum = 0;
+            for (int k = 0; k < filter->count[x]; ++k)
+                sum += filter->weights[static_cast<size_t>(x) * filter->taps + k];
+            ASSERT_EQ(sum, 256u) << "pixel " << x;
+            ASSERT_LE(filter->count[x], filter->taps);
+            ASSERT_LE(filter->first[x] + filter->count[x], sourceLength);
+        }
+    }
+
+    std::mt19937 random(20261222);
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "a flat colour" : "random pixels");
+        std::vector<std::uint32_t> source(static_cast<size_t>(s.sourceWidth) * s.sourceHeight);
+        for (std::uint32_t& pixel : source)
+            pixel = flat ? 0xC07F01FEu : static_cast<std::uint32_t>(random());
+        // filterRow reads up to 4 x groups pixels past the row.
+        std::vector<std::uint32_t> blended(s.sourceWidth + 4 * columns.groups, 0xFFFFFFFFu);
+        std::vector<std::uint32_t> output(s.outputWidth);
+        std::vector<const std::uint32_t*> taps(rows.taps);
+        std::string report;
+        for (int y = 0; y < s.outputHeight && report.empty(); ++y) {
+            for (int k = 0; k < rows.count[y]; ++k)
+                taps[k] = &source[static_cast<size_t>(rows.first[y] + k) * s.sourceWidth];
+            blendRows(taps.data(), rows, y, s.sourceWidth, blended.data());
+            filterRow(blended.data(), columns, s.outputWidth, output.data());
+            for (int x = 0; x < s.outputWidth && report.empty(); ++x) {
+                std::uint32_t expected = 0;
+                for (int c = 0; c < 4; ++c) {
+                    std::uint32_t along = 0;
+                    for (int j = 0; j < columns.count[x]; ++j) {
+                        const int column = columns.first[x] + j;
+                        std::uint32_t down = 0;
+                        for (int k = 0; k < rows.count[y]; ++k)
+                            down += rows.weights[static_cast<size_t>(y) * rows.taps + k] * channel(taps[k][column], c);
+                        along += columns.weights[static_cast<size_t>(x) * columns.taps + j] * ((down + 128) >> 8);
+                    }
+                    expected |= ((along + 128) >> 8) << (8 * c);
+                }
+                if (flat)
+                    expected = 0xC07F01FEu;
+                if (output[x] != expected) {
+                    char text[96];
+                    std::snprintf(text, sizeof text, "pixel (%d, %d) is %08x, expected %08x", x, y, output[x],
+                                  expected);
+                    report = text;
+                }
+            }
+        }
+        EXPECT_EQ(report, "");
+    }
+}
+
+} // namespace
