@@ -128,6 +128,15 @@ OriginalRoute::~OriginalRoute()
         glDeleteTextures(1, &texture_);
 }
 
+// The route's texture as the draw target, transparent black all over.
+void OriginalRoute::bindClearedTexture()
+{
+    gl.bindFramebuffer(framebufferTarget, framebuffer_);
+    glViewport(0, 0, width_, height_);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 void OriginalRoute::drawIntoTexture(int w, int h, const void* pixels)
 {
     // GL's initial raster position: the first row in memory lands on texel row 0.
@@ -139,10 +148,7 @@ void OriginalRoute::capture(HWND window)
     if (!problem_.empty())
         return;
     SavedGlState saved;
-    gl.bindFramebuffer(framebufferTarget, framebuffer_);
-    glViewport(0, 0, width_, height_);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    bindClearedTexture();
     RECT client = {};
     GetClientRect(window, &client);
     readWindowBack(window, client.right, client.bottom,
@@ -156,10 +162,7 @@ std::vector<std::uint32_t> OriginalRoute::expectedTexels(HWND window)
     if (!problem_.empty())
         return texels;
     SavedGlState saved;
-    gl.bindFramebuffer(framebufferTarget, framebuffer_);
-    glViewport(0, 0, width_, height_);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    bindClearedTexture();
 
     RECT client = {};
     GetClientRect(window, &client);

@@ -38,6 +38,7 @@ public:
     std::vector<std::uint32_t> expectedTexels(HWND window);
 
 private:
+    void bindClearedTexture();
     void drawIntoTexture(int w, int h, const void* pixels);
 
     int width_, height_;

@@ -34,7 +34,8 @@ void applyWindowShape(ovrFovPort& fov, int w, int h);
 // The lower-left part of the texture that the copied image covers; 0 x 0 when
 // nothing was copied. The image goes in a band at a time, so a copy that failed
 // part way may have written some of its own rectangle: `written` is what the
-// texture may now hold from this capture, the image's size once anything went in.
+// texture may now hold from this capture, the image's whole rectangle once the
+// copy began (whether or not its first band got in).
 struct CapturedImage {
     int width = 0;
     int height = 0;

@@ -395,30 +395,30 @@ jobject JNICALL newGlobalRef(JNIEnv* env, jobject obj)
     return newRef(o, RefKind::Global);
 }
 
-void JNICALL deleteGlobalRef(JNIEnv* env, jobject globalRef)
+// DeleteGlobalRef and DeleteLocalRef: null is allowed, a reference of the other
+// kind is a violation.
+void deleteRefOfKind(JNIEnv* env, jobject object, RefKind kind, const char* function, const char* argument,
+                     const char* otherKind)
 {
-    Call c(env, "DeleteGlobalRef", true);
-    if (!globalRef || !c.object(globalRef, "globalRef"))
+    Call c(env, function, true);
+    if (!object || !c.object(object, argument))
         return;
-    Ref* ref = reinterpret_cast<Ref*>(globalRef);
-    if (ref->kind != RefKind::Global) {
-        c.violation("globalRef is a local reference");
+    Ref* ref = reinterpret_cast<Ref*>(object);
+    if (ref->kind != kind) {
+        c.violation(std::string(argument) + " is a " + otherKind + " reference");
         return;
     }
     retireRef(ref);
 }
 
+void JNICALL deleteGlobalRef(JNIEnv* env, jobject globalRef)
+{
+    deleteRefOfKind(env, globalRef, RefKind::Global, "DeleteGlobalRef", "globalRef", "local");
+}
+
 void JNICALL deleteLocalRef(JNIEnv* env, jobject localRef)
 {
-    Call c(env, "DeleteLocalRef", true);
-    if (!localRef || !c.object(localRef, "localRef"))
-        return;
-    Ref* ref = reinterpret_cast<Ref*>(localRef);
-    if (ref->kind != RefKind::Local) {
-        c.violation("localRef is a global reference");
-        return;
-    }
-    retireRef(ref);
+    deleteRefOfKind(env, localRef, RefKind::Local, "DeleteLocalRef", "localRef", "global");
 }
 
 // --- exceptions -------------------------------------------------------------------

@@ -109,6 +109,11 @@ void JNICALL useADeletedGlobalRef(JNIEnv* env, jclass vr)
 
 void JNICALL deleteAGlobalRefAsLocal(JNIEnv* env, jclass vr) { env->DeleteLocalRef(env->NewGlobalRef(vr)); }
 
+void JNICALL deleteALocalRefAsGlobal(JNIEnv* env, jclass)
+{
+    env->DeleteGlobalRef(env->FindClass("NET/zarnik/scape/Transform"));
+}
+
 void JNICALL throwANonThrowable(JNIEnv* env, jclass vr) { env->ThrowNew(vr, "not a Throwable"); }
 
 struct ViolationCase {
@@ -160,6 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         ViolationCase{"DeletedGlobalRef", useADeletedGlobalRef, "clazz is a deleted global reference"},
         ViolationCase{"GlobalDeletedAsLocal", deleteAGlobalRefAsLocal,
                       "DeleteLocalRef: localRef is a global reference"},
+        ViolationCase{"LocalDeletedAsGlobal", deleteALocalRefAsGlobal,
+                      "DeleteGlobalRef: globalRef is a local reference"},
         ViolationCase{"ThrowNonThrowable", throwANonThrowable,
                       "ThrowNew: the class NET/zarnik/console/VR is not a Throwable"}),
     [](const testing::TestParamInfo<ViolationCase>& info) { return std::string(info.param.name); });
