@@ -12,7 +12,7 @@ set(allowed_platform platform)
 set(allowed_gl gl platform)
 set(allowed_bridge bridge gl platform)
 # Every folder whose headers a layer might reach for.
-set(project_folders bridge gl platform simhmd jnihost demo benchmark instrumentation tests fuzz)
+set(project_folders bridge gl platform simhmd jnihost hostkit demo check benchmark instrumentation tests fuzz)
 
 set(violations "")
 foreach(layer platform gl bridge)
