@@ -9,15 +9,16 @@ set(ZARNIK_TESTBED ${CMAKE_BINARY_DIR}/testbed)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${ZARNIK_WINE_RUN} --testbed ${ZARNIK_TESTBED})
 
 # zarnik_add_test(<name> SOURCES <files...> LIBS <targets...> [NO_RUNTIME] [TIMEOUT <seconds>]
-#                 [TESTBED <name>] [SILENCE <seconds>])
+#                 [TESTBED <name>] [SILENCE <seconds>] [LABELS <labels...>])
 # The simulated headset is reached as a developer reaches a development runtime:
 # LIBOVR_DLL_DIR names its folder. NO_RUNTIME runs the program without it, so that
 # no runtime can be found. TESTBED gives the program a display and Wine prefix of
 # its own, for a test that changes the prefix's registry or system folder.
 # A program that writes no line for SILENCE seconds (default 30) is taken to hang:
-# it is stopped and the failure shows its last output and its threads.
+# it is stopped and the failure shows its last output and its threads. LABELS are
+# CTest's: `soak` marks the long runs that `ctest -LE soak` leaves out.
 function(zarnik_add_test name)
-    cmake_parse_arguments(T "NO_RUNTIME" "TIMEOUT;TESTBED;SILENCE" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "NO_RUNTIME" "TIMEOUT;TESTBED;SILENCE" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
@@ -35,6 +36,9 @@ function(zarnik_add_test name)
                      --silence ${T_SILENCE} $<TARGET_FILE:${name}>)
     math(EXPR ctest_timeout "${T_TIMEOUT} + 60")
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ctest_timeout})
+    if(T_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
     if(T_NO_RUNTIME)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "LIBOVR_DLL_DIR=unset:")
     else()
