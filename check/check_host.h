@@ -1,5 +1,5 @@
-// The check's Java host: the sample host's world in two eye windows, driving
-// ZarnikVR.dll through the JNI host exactly as the Java reference host does, and
+// The check's Java host: the host kit's sample world in two eye windows, driving
+// ZarnikVR.dll through its own JNI host exactly as the Java reference host does, and
 // nothing of the simulated headset's control: it runs against whatever runtime
 // the library finds. Each eye window shows the sample world from its transform and
 // the eye's name; Enter held on the controller moves the pilot (movePilotBy).
