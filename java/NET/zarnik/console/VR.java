@@ -70,8 +70,21 @@ public class VR {
      * Called from {@code getEyeTransforms} while the controller's Enter button is
      * held: move the pilot by the head's offset since the last recentre, in host
      * units (dx to the right, dy forward, dz up), and turn it by yawDegrees about
-     * the up axis (positive is to the left). A real host moves its pilot here.
+     * the up axis (positive is to the left). This one hands them to {@link #pilot}.
      */
     public static void movePilotBy(float dx, float dy, float dz, float yawDegrees) {
+        Pilot p = pilot;
+        if (p != null) {
+            p.moveBy(dx, dy, dz, yawDegrees);
+        }
     }
+
+    /** What {@link #movePilotBy} moves: the host's own, never seen by the library. */
+    public interface Pilot {
+        /** The arguments of {@link #movePilotBy}, passed on unchanged. */
+        void moveBy(float dx, float dy, float dz, float yawDegrees);
+    }
+
+    /** The host's pilot, moved by {@link #movePilotBy}; null moves nothing. Not the library's. */
+    public static volatile Pilot pilot;
 }
