@@ -17,7 +17,7 @@ import NET.zarnik.scape.Transform;
  *   while (!Thread.currentThread().isInterrupted()) {   // quitVR ends the loop
  *       VR.getEyeTransforms();              // head-tracked eyes for this frame
  *       drawEye(leftEyeWindow, VR.leftEyeTransform);
- *       drawEye(rightEyeWindow, VR.rightEyeTransform);
+ *       drawEye(rightEyeWindow, VR.rightEyeTransform);  // on screen before submitFrame
  *       VR.submitFrame();                   // both windows' pixels go to the headset
  *   }
  *   VR.vrDestroy();
@@ -25,6 +25,9 @@ import NET.zarnik.scape.Transform;
  *
  * <p>{@code vrInit} throws {@code RuntimeException} when no headset session can
  * be opened; every other start-up failure shows an error box and ends the process.
+ *
+ * <p>The library uses the natives, the four fields and the two callbacks by these
+ * names and signatures; the callbacks' bodies and {@link #pilot} are the host's own.
  */
 public class VR {
     static {
