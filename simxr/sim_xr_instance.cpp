@@ -146,10 +146,10 @@ XRAPI_ATTR XrResult XRAPI_CALL pollEvent(XrInstance instance, XrEventDataBuffer*
         return e.violation(XR_ERROR_HANDLE_INVALID, "instance is not a live instance");
     if (!buffer || buffer->type != XR_TYPE_EVENT_DATA_BUFFER)
         return e.violation(XR_ERROR_VALIDATION_FAILURE, "the buffer's type must be XR_TYPE_EVENT_DATA_BUFFER");
-    if (x->events.empty()) {
+    if (x->events.empty())
         runSchedule();
+    if (x->events.empty())
         return e.ret(XR_EVENT_UNAVAILABLE);
-    }
     *buffer = x->events.front();
     x->events.pop_front();
     return e.ret(XR_SUCCESS);

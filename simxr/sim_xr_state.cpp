@@ -280,11 +280,12 @@ void runSchedule()
     State& s = state();
     std::vector<Scheduled> due;
     for (auto it = s.scheduled.begin(); it != s.scheduled.end();) {
+        if (it->polls > 0)
+            --it->polls;
         if (it->polls == 0) {
             due.push_back(*it);
             it = s.scheduled.erase(it);
         } else {
-            --it->polls;
             ++it;
         }
     }
@@ -400,10 +401,7 @@ XRAPI_ATTR XrResult XRAPI_CALL getInstanceProcAddr(XrInstance instance, const ch
     if (!name || !function)
         return e.violation(XR_ERROR_VALIDATION_FAILURE, "name and function must not be null");
     *function = nullptr;
-    const bool global = !strcmp(name, "xrEnumerateInstanceExtensionProperties") ||
-                        !strcmp(name, "xrEnumerateApiLayerProperties") || !strcmp(name, "xrCreateInstance");
-    if (instance == XR_NULL_HANDLE && !global && strncmp(name, "simxr_", 6) != 0)
-        return e.violation(XR_ERROR_HANDLE_INVALID, "only the global functions are looked up without an instance");
+    // The loader looks every function up before an instance exists.
     if (instance != XR_NULL_HANDLE && !state().instances.count(instance))
         return e.violation(XR_ERROR_HANDLE_INVALID, "instance is not a live instance");
     if (!strcmp(name, "xrGetInstanceProcAddr"))
@@ -574,21 +572,17 @@ void SIMXR_CALL simxr_SetFocusTarget(XrSessionState target)
 void SIMXR_CALL simxr_ScheduleEvent(SimXrEvent event, unsigned int afterPolls)
 {
     Control c;
-    state().scheduled.push_back({event, afterPolls, state().latestSession});
-    if (afterPolls == 0) {
-        // At once: as if an empty poll had just passed.
-        std::vector<Scheduled> keep;
-        for (auto& d : state().scheduled)
-            if (d.polls != 0)
-                keep.push_back(d);
-        std::vector<Scheduled> now;
-        for (auto& d : state().scheduled)
-            if (d.polls == 0)
-                now.push_back(d);
-        state().scheduled = now;
-        runSchedule();
-        state().scheduled = keep;
+    State& s = state();
+    if (afterPolls > 0) {
+        s.scheduled.push_back({event, afterPolls, s.latestSession});
+        return;
     }
+    // At once: run this one alone, leaving the others' counts as they are.
+    std::vector<Scheduled> others;
+    others.swap(s.scheduled);
+    s.scheduled.push_back({event, 0, s.latestSession});
+    runSchedule();
+    s.scheduled.swap(others);
 }
 
 void SIMXR_CALL simxr_SetShouldRender(int shouldRender)

@@ -36,7 +36,7 @@
 // xrWaitFrame returns predictedDisplayTime = that vsync + one period.
 //
 // Session states: xrCreateSession queues IDLE and, unless auto-ready is off, READY
-// once the ready delay (in empty polls, below) has passed. xrBeginSession queues
+// at the ready delay (in empty polls, below; 0: at once). xrBeginSession queues
 // SYNCHRONIZED, VISIBLE and FOCUSED up to the focus target (default FOCUSED). A
 // focus target set while running queues the steps to it. An exit request (the
 // application's xrRequestExitSession or a scripted one) queues STOPPING; xrEndSession
@@ -44,9 +44,9 @@
 // the frame, view and action functions return XR_SESSION_LOSS_PENDING where they
 // would return XR_SUCCESS. A state counts from the moment its event is queued.
 //
-// Event timing: simxr_ScheduleEvent queues an event after `afterPolls` more calls
-// of xrPollEvent that found the queue empty (0: at once). A host that polls until
-// empty once a frame thus counts frames.
+// Event timing: a scheduled event is queued by the `afterPolls`-th later call of
+// xrPollEvent that finds the queue empty, and that call returns it (0: at once).
+// A host that polls until empty once a frame thus counts frames.
 //
 // Input: one "select button" per hand. While it is down, every select-like input of
 // the current interaction profile of that hand reads pressed (select/click, a/click,
