@@ -17,17 +17,13 @@ struct ProfileInputs {
     const char* right[4];
 };
 const ProfileInputs profiles[] = {
-    {"/interaction_profiles/khr/simple_controller",
-     {"select/click", "menu/click", "grip/pose", "aim/pose"},
-     {},
-     {}},
+    {"/interaction_profiles/khr/simple_controller", {"select/click", "menu/click", "grip/pose", "aim/pose"}, {}, {}},
     {"/interaction_profiles/oculus/touch_controller",
      {"trigger/value", "trigger/touch", "squeeze/value", "thumbstick/click", "grip/pose", "aim/pose"},
      {"x/click", "y/click", "menu/click"},
      {"a/click", "b/click", "system/click"}},
     {"/interaction_profiles/valve/index_controller",
-     {"trigger/click", "trigger/value", "a/click", "b/click", "squeeze/value", "system/click", "grip/pose",
-      "aim/pose"},
+     {"trigger/click", "trigger/value", "a/click", "b/click", "squeeze/value", "system/click", "grip/pose", "aim/pose"},
      {},
      {}},
     {"/interaction_profiles/htc/vive_controller",
@@ -82,8 +78,8 @@ bool selectLike(const std::string& path, unsigned int hands)
         if (path.compare(0, prefix.size(), prefix) != 0)
             continue;
         const std::string input = path.substr(prefix.size());
-        for (const char* name : {"select", "select/click", "a/click", "x/click", "trigger", "trigger/click",
-                                 "trigger/value", "a", "x"})
+        for (const char* name :
+             {"select", "select/click", "a/click", "x/click", "trigger", "trigger/click", "trigger/value", "a", "x"})
             if (input == name)
                 return true;
     }
@@ -174,7 +170,8 @@ XRAPI_ATTR XrResult XRAPI_CALL createAction(XrActionSet actionSet, const XrActio
         if (a.name == created.name)
             return e.violation(XR_ERROR_NAME_DUPLICATED, "an action of that name exists in the set");
         if (a.localizedName == created.localizedName)
-            return e.violation(XR_ERROR_LOCALIZED_NAME_DUPLICATED, "an action of that localized name exists in the set");
+            return e.violation(XR_ERROR_LOCALIZED_NAME_DUPLICATED,
+                               "an action of that localized name exists in the set");
     }
     const uint64_t handle = newHandle(KIND_ACTION);
     state().actions[handle] = created;
@@ -233,8 +230,8 @@ XRAPI_ATTR XrResult XRAPI_CALL suggestBindings(XrInstance instance, const XrInte
     auto& all = state().bindings;
     for (auto it = all.begin(); it != all.end();) {
         auto action = state().actions.find(it->action);
-        const bool sameInstance = action != state().actions.end() &&
-                                  state().actionSets.at(action->second.actionSet).instance == instance;
+        const bool sameInstance =
+            action != state().actions.end() && state().actionSets.at(action->second.actionSet).instance == instance;
         it = sameInstance && it->profile == info->interactionProfile ? all.erase(it) : it + 1;
     }
     all.insert(all.end(), added.begin(), added.end());
@@ -279,8 +276,7 @@ XRAPI_ATTR XrResult XRAPI_CALL syncActions(XrSession session, const XrActionsSyn
             return e.violation(XR_ERROR_ACTIONSET_NOT_ATTACHED, "an active action set not attached to the session");
     }
     const bool focused = s->second.state == XR_SESSION_STATE_FOCUSED;
-    const XrPath current =
-        state().interactionProfile.empty() ? XR_NULL_PATH : intern(state().interactionProfile);
+    const XrPath current = state().interactionProfile.empty() ? XR_NULL_PATH : intern(state().interactionProfile);
     for (auto& [h, a] : state().actions) {
         bool synced = false;
         for (uint32_t i = 0; i < info->countActiveActionSets; ++i)
@@ -355,8 +351,7 @@ XRAPI_ATTR XrResult XRAPI_CALL getCurrentInteractionProfile(XrSession session, X
         return e.violation(XR_ERROR_VALIDATION_FAILURE, "a state of type XR_TYPE_INTERACTION_PROFILE_STATE");
     if (!s->second.actionSetsAttached)
         return e.violation(XR_ERROR_ACTIONSET_NOT_ATTACHED, "no action set is attached to the session");
-    out->interactionProfile =
-        state().interactionProfile.empty() ? XR_NULL_PATH : intern(state().interactionProfile);
+    out->interactionProfile = state().interactionProfile.empty() ? XR_NULL_PATH : intern(state().interactionProfile);
     return e.ret(XR_SUCCESS);
 }
 
@@ -376,7 +371,10 @@ PFN_xrVoidFunction actionFunction(const char* name)
         const char* name;
         PFN_xrVoidFunction function;
     };
-#define SIMXR_NAMED(n, f) {n, reinterpret_cast<PFN_xrVoidFunction>(f)}
+#define SIMXR_NAMED(n, f) \
+    { \
+        n, reinterpret_cast<PFN_xrVoidFunction>(f) \
+    }
     static const Named table[] = {
         SIMXR_NAMED("xrCreateActionSet", createActionSet),
         SIMXR_NAMED("xrDestroyActionSet", destroyActionSetEntry),

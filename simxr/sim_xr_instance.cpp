@@ -155,7 +155,8 @@ XRAPI_ATTR XrResult XRAPI_CALL pollEvent(XrInstance instance, XrEventDataBuffer*
     return e.ret(XR_SUCCESS);
 }
 
-XRAPI_ATTR XrResult XRAPI_CALL resultToString(XrInstance instance, XrResult value, char buffer[XR_MAX_RESULT_STRING_SIZE])
+XRAPI_ATTR XrResult XRAPI_CALL resultToString(XrInstance instance, XrResult value,
+                                              char buffer[XR_MAX_RESULT_STRING_SIZE])
 {
     Entry e("xrResultToString", instance);
     SIMXR_FORCED(e);
@@ -169,8 +170,7 @@ XRAPI_ATTR XrResult XRAPI_CALL resultToString(XrInstance instance, XrResult valu
         break;
         XR_LIST_ENUM_XrResult(SIMXR_RESULT_NAME)
 #undef SIMXR_RESULT_NAME
-    default:
-        break;
+            default : break;
     }
     if (name)
         snprintf(buffer, XR_MAX_RESULT_STRING_SIZE, "%s", name);
@@ -195,8 +195,7 @@ XRAPI_ATTR XrResult XRAPI_CALL structureTypeToString(XrInstance instance, XrStru
         break;
         XR_LIST_ENUM_XrStructureType(SIMXR_TYPE_NAME)
 #undef SIMXR_TYPE_NAME
-    default:
-        break;
+            default : break;
     }
     if (name)
         snprintf(buffer, XR_MAX_STRUCTURE_NAME_SIZE, "%s", name);
@@ -313,7 +312,8 @@ XRAPI_ATTR XrResult XRAPI_CALL getOpenGLGraphicsRequirements(XrInstance instance
     if (XrResult r = checkSystem(e, instance, system); r != XR_SUCCESS)
         return r;
     if (!requirements || requirements->type != XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR)
-        return e.violation(XR_ERROR_VALIDATION_FAILURE, "requirements of type XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR");
+        return e.violation(XR_ERROR_VALIDATION_FAILURE,
+                           "requirements of type XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR");
     requirements->minApiVersionSupported = XR_MAKE_VERSION(1, 1, 0);
     requirements->maxApiVersionSupported = XR_MAKE_VERSION(4, 6, 0);
     findInstance(instance)->graphicsRequirementsQueried = true;
@@ -356,7 +356,10 @@ PFN_xrVoidFunction instanceFunction(const char* name)
         const char* name;
         PFN_xrVoidFunction function;
     };
-#define SIMXR_NAMED(n, f) {n, reinterpret_cast<PFN_xrVoidFunction>(f)}
+#define SIMXR_NAMED(n, f) \
+    { \
+        n, reinterpret_cast<PFN_xrVoidFunction>(f) \
+    }
     static const Named table[] = {
         SIMXR_NAMED("xrEnumerateInstanceExtensionProperties", enumerateInstanceExtensionProperties),
         SIMXR_NAMED("xrCreateInstance", createInstance),

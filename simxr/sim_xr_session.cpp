@@ -220,11 +220,10 @@ XRAPI_ATTR XrResult XRAPI_CALL locateSpace(XrSpace space, XrSpace base, XrTime t
         return e.violation(XR_ERROR_TIME_INVALID, "time must be positive");
     const bool headInvolved =
         a->second.type == XR_REFERENCE_SPACE_TYPE_VIEW || b->second.type == XR_REFERENCE_SPACE_TYPE_VIEW;
-    location->locationFlags = headInvolved ? state().trackingFlags
-                                           : XR_SPACE_LOCATION_ORIENTATION_VALID_BIT |
-                                                 XR_SPACE_LOCATION_POSITION_VALID_BIT |
-                                                 XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT |
-                                                 XR_SPACE_LOCATION_POSITION_TRACKED_BIT;
+    location->locationFlags =
+        headInvolved ? state().trackingFlags
+                     : XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_POSITION_VALID_BIT |
+                           XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT | XR_SPACE_LOCATION_POSITION_TRACKED_BIT;
     location->pose = multiply(inverse(spaceInRoom(b->second, time)), spaceInRoom(a->second, time));
     return e.ret(success(state().sessions.at(a->second.session)));
 }
@@ -480,7 +479,10 @@ PFN_xrVoidFunction sessionFunction(const char* name)
         const char* name;
         PFN_xrVoidFunction function;
     };
-#define SIMXR_NAMED(n, f) {n, reinterpret_cast<PFN_xrVoidFunction>(f)}
+#define SIMXR_NAMED(n, f) \
+    { \
+        n, reinterpret_cast<PFN_xrVoidFunction>(f) \
+    }
     static const Named table[] = {
         SIMXR_NAMED("xrCreateSession", createSession),
         SIMXR_NAMED("xrDestroySession", destroySessionEntry),

@@ -15,10 +15,7 @@ namespace {
 const XrTime period = 11111111; // ns, 90 Hz
 const size_t maxRecords = 200000;
 
-void copyName(char* to, size_t size, const char* from)
-{
-    snprintf(to, size, "%s", from ? from : "");
-}
+void copyName(char* to, size_t size, const char* from) { snprintf(to, size, "%s", from ? from : ""); }
 
 } // namespace
 
@@ -70,10 +67,7 @@ uint64_t newHandle(Kind kind) { return (uint64_t(kind) << 56) | state().nextSeri
 
 bool isKind(uint64_t handle, Kind kind) { return (handle >> 56) == kind; }
 
-Entry::Entry(const char* function, uint64_t handle)
-    : guard(lock()), function_(function), handle_(handle)
-{
-}
+Entry::Entry(const char* function, uint64_t handle) : guard(lock()), function_(function), handle_(handle) { }
 
 Entry::~Entry()
 {
@@ -361,7 +355,8 @@ bool validPathString(const char* s)
     for (const char* p = s + 1;; ++p) {
         if (*p == '/' || *p == 0) {
             const size_t len = size_t(p - component);
-            if (len == 0 || (len == 1 && component[0] == '.') || (len == 2 && component[0] == '.' && component[1] == '.'))
+            if (len == 0 || (len == 1 && component[0] == '.') ||
+                (len == 2 && component[0] == '.' && component[1] == '.'))
                 return false;
             if (*p == 0)
                 return true;
@@ -451,7 +446,7 @@ extern "C" XRAPI_ATTR XrResult XRAPI_CALL xrNegotiateLoaderRuntimeInterface(cons
 namespace {
 
 struct Control {
-    Control() : guard(lock()) {}
+    Control() : guard(lock()) { }
     ~Control() { updateLatestInfo(); }
     std::lock_guard<std::mutex> guard;
 };

@@ -92,8 +92,8 @@ XRAPI_ATTR XrResult XRAPI_CALL createSwapchain(XrSession session, const XrSwapch
         glGenTextures(SIMXR_IMAGE_COUNT, chain.textures);
         for (GLuint texture : chain.textures) {
             glBindTexture(GL_TEXTURE_2D, texture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GLint(info->format), GLsizei(info->width), GLsizei(info->height), 0,
-                         GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GLint(info->format), GLsizei(info->width), GLsizei(info->height), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
         }
         glBindTexture(GL_TEXTURE_2D, GLuint(previous));
         if (glGetError() != GL_NO_ERROR) {
@@ -145,7 +145,8 @@ XRAPI_ATTR XrResult XRAPI_CALL enumerateSwapchainImages(XrSwapchain swapchain, u
     auto* gl = reinterpret_cast<XrSwapchainImageOpenGLKHR*>(images);
     for (uint32_t i = 0; i < SIMXR_IMAGE_COUNT; ++i)
         if (gl[i].type != XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR)
-            return e.violation(XR_ERROR_VALIDATION_FAILURE, "each element's type must be XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR");
+            return e.violation(XR_ERROR_VALIDATION_FAILURE,
+                               "each element's type must be XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR");
     for (uint32_t i = 0; i < SIMXR_IMAGE_COUNT; ++i)
         gl[i].image = l.chain->textures[i];
     return e.ret(XR_SUCCESS);
@@ -245,7 +246,10 @@ PFN_xrVoidFunction swapchainFunction(const char* name)
         const char* name;
         PFN_xrVoidFunction function;
     };
-#define SIMXR_NAMED(n, f) {n, reinterpret_cast<PFN_xrVoidFunction>(f)}
+#define SIMXR_NAMED(n, f) \
+    { \
+        n, reinterpret_cast<PFN_xrVoidFunction>(f) \
+    }
     static const Named table[] = {
         SIMXR_NAMED("xrEnumerateSwapchainFormats", enumerateSwapchainFormats),
         SIMXR_NAMED("xrCreateSwapchain", createSwapchain),

@@ -31,9 +31,9 @@ ControlTable load()
         reinterpret_cast<void*>(GetProcAddress(table.library, "xrNegotiateLoaderRuntimeInterface")));
     if (!negotiate)
         return table;
-    XrNegotiateLoaderInfo info{XR_LOADER_INTERFACE_STRUCT_LOADER_INFO, XR_LOADER_INFO_STRUCT_VERSION,
-                               sizeof(XrNegotiateLoaderInfo), 1, XR_CURRENT_LOADER_RUNTIME_VERSION,
-                               XR_MAKE_VERSION(1, 0, 0), XR_MAKE_VERSION(1, 0x3ff, 0xfff)};
+    XrNegotiateLoaderInfo info{
+        XR_LOADER_INTERFACE_STRUCT_LOADER_INFO, XR_LOADER_INFO_STRUCT_VERSION, sizeof(XrNegotiateLoaderInfo),   1,
+        XR_CURRENT_LOADER_RUNTIME_VERSION,      XR_MAKE_VERSION(1, 0, 0),      XR_MAKE_VERSION(1, 0x3ff, 0xfff)};
     XrNegotiateRuntimeRequest request{};
     request.structType = XR_LOADER_INTERFACE_STRUCT_RUNTIME_REQUEST;
     request.structVersion = XR_RUNTIME_INFO_STRUCT_VERSION;
@@ -96,7 +96,10 @@ void SIMXR_CALL simxr_SetMaxApiVersion(XrVersion version) { CALL(simxr_SetMaxApi
 void SIMXR_CALL simxr_SetClockMode(SimXrClockMode mode) { CALL(simxr_SetClockMode)(mode); }
 XrTime SIMXR_CALL simxr_GetTime(void) { return CALL(simxr_GetTime)(); }
 void SIMXR_CALL simxr_AdvanceTime(XrDuration nanoseconds) { CALL(simxr_AdvanceTime)(nanoseconds); }
-void SIMXR_CALL simxr_SetAutoReady(int enabled, unsigned int afterPolls) { CALL(simxr_SetAutoReady)(enabled, afterPolls); }
+void SIMXR_CALL simxr_SetAutoReady(int enabled, unsigned int afterPolls)
+{
+    CALL(simxr_SetAutoReady)(enabled, afterPolls);
+}
 void SIMXR_CALL simxr_SetFocusTarget(XrSessionState state) { CALL(simxr_SetFocusTarget)(state); }
 void SIMXR_CALL simxr_ScheduleEvent(SimXrEvent event, unsigned int afterPolls)
 {

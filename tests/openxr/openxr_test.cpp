@@ -58,8 +58,8 @@ void OpenXrTest::SetUp()
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"ZarnikOpenXrTest";
     RegisterClassW(&wc);
-    window = CreateWindowW(L"ZarnikOpenXrTest", L"OpenXR test", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
-                           wc.hInstance, nullptr);
+    window = CreateWindowW(L"ZarnikOpenXrTest", L"OpenXR test", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, wc.hInstance,
+                           nullptr);
     ASSERT_NE(window, nullptr);
     dc = GetDC(window);
     PIXELFORMATDESCRIPTOR pfd{};

@@ -40,15 +40,15 @@ TEST_F(OpenXrTest, CorrectSessionFromInstanceToDestroyBreaksNoRule)
                                                 &viewCount, nullptr),
               XR_SUCCESS);
     std::vector<XrViewConfigurationView> configViews(viewCount, {XR_TYPE_VIEW_CONFIGURATION_VIEW});
-    ASSERT_EQ(xrEnumerateViewConfigurationViews(instance, system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO,
-                                                viewCount, &viewCount, configViews.data()),
+    ASSERT_EQ(xrEnumerateViewConfigurationViews(instance, system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, viewCount,
+                                                &viewCount, configViews.data()),
               XR_SUCCESS);
     ASSERT_EQ(viewCount, 2u);
     EXPECT_EQ(configViews[0].recommendedImageRectWidth, 1344u);
     EXPECT_EQ(configViews[0].recommendedImageRectHeight, 1600u);
     XrEnvironmentBlendMode blend{};
-    ASSERT_EQ(xrEnumerateEnvironmentBlendModes(instance, system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 1,
-                                               &count, &blend),
+    ASSERT_EQ(xrEnumerateEnvironmentBlendModes(instance, system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 1, &count,
+                                               &blend),
               XR_SUCCESS);
     EXPECT_EQ(blend, XR_ENVIRONMENT_BLEND_MODE_OPAQUE);
 
@@ -235,8 +235,7 @@ TEST_F(OpenXrTest, ScriptedStatesFocusAndRecentreArriveAsEvents)
     XrSessionBeginInfo begin{XR_TYPE_SESSION_BEGIN_INFO};
     begin.primaryViewConfigurationType = XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO;
     ASSERT_EQ(xrBeginSession(session, &begin), XR_SUCCESS);
-    EXPECT_EQ(pollStates(),
-              (std::vector<XrSessionState>{XR_SESSION_STATE_SYNCHRONIZED, XR_SESSION_STATE_VISIBLE}));
+    EXPECT_EQ(pollStates(), (std::vector<XrSessionState>{XR_SESSION_STATE_SYNCHRONIZED, XR_SESSION_STATE_VISIBLE}));
     simxr_SetFocusTarget(XR_SESSION_STATE_FOCUSED);
     EXPECT_EQ(pollStates(), std::vector<XrSessionState>{XR_SESSION_STATE_FOCUSED});
 
@@ -253,8 +252,8 @@ TEST_F(OpenXrTest, ScriptedStatesFocusAndRecentreArriveAsEvents)
         if (event.type == XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING)
             changed.push_back(reinterpret_cast<XrEventDataReferenceSpaceChangePending&>(event).referenceSpaceType);
     }
-    EXPECT_EQ(changed, (std::vector<XrReferenceSpaceType>{XR_REFERENCE_SPACE_TYPE_LOCAL,
-                                                          XR_REFERENCE_SPACE_TYPE_LOCAL_FLOOR}));
+    EXPECT_EQ(changed,
+              (std::vector<XrReferenceSpaceType>{XR_REFERENCE_SPACE_TYPE_LOCAL, XR_REFERENCE_SPACE_TYPE_LOCAL_FLOOR}));
     XrReferenceSpaceCreateInfo spaceInfo{XR_TYPE_REFERENCE_SPACE_CREATE_INFO};
     spaceInfo.referenceSpaceType = XR_REFERENCE_SPACE_TYPE_LOCAL_FLOOR;
     spaceInfo.poseInReferenceSpace.orientation.w = 1;
