@@ -73,12 +73,10 @@ XRAPI_ATTR XrResult XRAPI_CALL createSession(XrInstance instance, const XrSessio
     state().sessions[handle] = created;
     state().latestSession = handle;
     queueState(handle, XR_SESSION_STATE_IDLE);
-    if (state().autoReady)
-        state().scheduled.push_back({SIMXR_EVENT_READY, state().readyPolls, handle});
-    if (state().autoReady && state().readyPolls == 0) {
-        state().scheduled.pop_back();
+    if (state().autoReady && state().readyPolls == 0)
         queueState(handle, XR_SESSION_STATE_READY);
-    }
+    else if (state().autoReady)
+        state().scheduled.push_back({SIMXR_EVENT_READY, state().readyPolls, handle});
     *session = handle;
     return e.ret(XR_SUCCESS);
 }
@@ -131,8 +129,14 @@ XRAPI_ATTR XrResult XRAPI_CALL endSession(XrSession session)
     s->running = false;
     s->waited = s->frameOpen = false;
     queueState(session, XR_SESSION_STATE_IDLE);
-    if (s->exitRequested)
+    if (s->exitRequested) {
         queueState(session, XR_SESSION_STATE_EXITING);
+    } else if (state().autoReady) {
+        if (state().readyPolls == 0)
+            queueState(session, XR_SESSION_STATE_READY);
+        else
+            state().scheduled.push_back({SIMXR_EVENT_READY, state().readyPolls, session});
+    }
     return e.ret(success(*s));
 }
 

@@ -297,6 +297,10 @@ void runSchedule()
                 queueState(d.session, XR_SESSION_STATE_STOPPING);
             }
             break;
+        case SIMXR_EVENT_STOP:
+            if (alive && session->second.running && session->second.state != XR_SESSION_STATE_STOPPING)
+                queueState(d.session, XR_SESSION_STATE_STOPPING);
+            break;
         case SIMXR_EVENT_LOSS_PENDING:
             if (alive && !session->second.lossPending) {
                 session->second.lossPending = true;

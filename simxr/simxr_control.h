@@ -40,7 +40,8 @@
 // SYNCHRONIZED, VISIBLE and FOCUSED up to the focus target (default FOCUSED). A
 // focus target set while running queues the steps to it. An exit request (the
 // application's xrRequestExitSession or a scripted one) queues STOPPING; xrEndSession
-// then queues IDLE and EXITING. A scripted loss queues LOSS_PENDING, after which
+// then queues IDLE and EXITING (after a scripted stop: IDLE, then READY as at
+// creation, so the session can begin again). A scripted loss queues LOSS_PENDING, after which
 // the frame, view and action functions return XR_SESSION_LOSS_PENDING where they
 // would return XR_SUCCESS. A state counts from the moment its event is queued.
 //
@@ -122,7 +123,9 @@ typedef enum SimXrEvent {
     SIMXR_EVENT_READY = 1,        // READY, for a session created with auto-ready off
     SIMXR_EVENT_EXIT_REQUEST = 2, // STOPPING while running, as a user quitting in the runtime
     SIMXR_EVENT_LOSS_PENDING = 3, // LOSS_PENDING
-    SIMXR_EVENT_RECENTER = 4      // a recentre (see the top of this file)
+    SIMXR_EVENT_RECENTER = 4,     // a recentre (see the top of this file)
+    SIMXR_EVENT_STOP = 5          // STOPPING while running, not exiting: after xrEndSession,
+                                  // IDLE and (auto-ready permitting) READY again
 } SimXrEvent;
 // Applies to the latest live session (a recentre needs none).
 void SIMXR_CALL simxr_ScheduleEvent(SimXrEvent event, unsigned int afterPolls);

@@ -32,7 +32,10 @@ set(zarnik_openxr_options
 
 file(READ ${zarnik_openxr_lock} zarnik_openxr_pins)
 file(READ ${CMAKE_CURRENT_LIST_FILE} zarnik_openxr_recipe)
-file(READ ${CMAKE_TOOLCHAIN_FILE} zarnik_openxr_toolchain)
+# Always the project's own toolchain, by an absolute path (the cache may hold the
+# path as given on the command line, relative to wherever cmake was started).
+set(zarnik_openxr_toolchain_file ${CMAKE_SOURCE_DIR}/cmake/toolchain-mingw-i686.cmake)
+file(READ ${zarnik_openxr_toolchain_file} zarnik_openxr_toolchain)
 string(SHA256 zarnik_openxr_key "${zarnik_openxr_pins}${zarnik_openxr_recipe}${zarnik_openxr_toolchain}")
 
 set(zarnik_openxr_library ${zarnik_openxr_build}/src/loader/libopenxr_loader.a)
@@ -47,7 +50,8 @@ endif()
 if(NOT zarnik_openxr_stamped STREQUAL zarnik_openxr_key OR NOT EXISTS ${zarnik_openxr_library}
    OR NOT EXISTS ${ZARNIK_OPENXR_LAYER_MANIFEST})
     file(REMOVE ${zarnik_openxr_stamp})
-    message(STATUS "OpenXR SDK: fetching and verifying the sources")
+    # NOTICE: shown even where the configure output is hidden, since this takes a while.
+    message(NOTICE "OpenXR SDK: fetching and verifying the sources")
     execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fetch-sources.sh ${zarnik_openxr_downloads}
                     RESULT_VARIABLE zarnik_openxr_result)
     if(NOT zarnik_openxr_result EQUAL 0)
@@ -88,14 +92,14 @@ if(NOT zarnik_openxr_stamped STREQUAL zarnik_openxr_key OR NOT EXISTS ${zarnik_o
     message(STATUS "OpenXR SDK: configuring the cross-build (${zarnik_openxr_build})")
     execute_process(
         COMMAND ${CMAKE_COMMAND} -S ${zarnik_openxr_source}/sdk -B ${zarnik_openxr_build}
-                -G ${zarnik_openxr_generator} -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+                -G ${zarnik_openxr_generator} -DCMAKE_TOOLCHAIN_FILE=${zarnik_openxr_toolchain_file}
                 ${zarnik_openxr_options}
         OUTPUT_FILE ${zarnik_openxr_root}/configure.log ERROR_FILE ${zarnik_openxr_root}/configure.log
         RESULT_VARIABLE zarnik_openxr_result)
     if(NOT zarnik_openxr_result EQUAL 0)
         message(FATAL_ERROR "OpenXR SDK: configuring failed; see ${zarnik_openxr_root}/configure.log")
     endif()
-    message(STATUS "OpenXR SDK: building the loader and the core-validation layer (about a minute)")
+    message(NOTICE "OpenXR SDK: building the loader and the core-validation layer (about a minute)")
     execute_process(
         COMMAND ${CMAKE_COMMAND} --build ${zarnik_openxr_build} --parallel 8
                 --target openxr_loader XrApiLayer_core_validation

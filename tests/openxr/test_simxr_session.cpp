@@ -300,6 +300,22 @@ TEST_F(OpenXrTest, ShouldRenderFalseFrameEndsWithNoLayer)
     EXPECT_EQ(violations(), "");
 }
 
+TEST_F(OpenXrTest, StoppedSessionBecomesReadyAgainAndBegins)
+{
+    ASSERT_NO_FATAL_FAILURE(startRunningSession());
+    simxr_ScheduleEvent(SIMXR_EVENT_STOP, 0);
+    EXPECT_EQ(pollStates(), std::vector<XrSessionState>{XR_SESSION_STATE_STOPPING});
+    ASSERT_EQ(xrEndSession(session), XR_SUCCESS);
+    EXPECT_EQ(pollStates(), (std::vector<XrSessionState>{XR_SESSION_STATE_IDLE, XR_SESSION_STATE_READY}));
+    XrFrameState frameState{XR_TYPE_FRAME_STATE};
+    EXPECT_EQ(xrWaitFrame(session, nullptr, &frameState), XR_ERROR_SESSION_NOT_RUNNING);
+    XrSessionBeginInfo begin{XR_TYPE_SESSION_BEGIN_INFO};
+    begin.primaryViewConfigurationType = XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO;
+    ASSERT_EQ(xrBeginSession(session, &begin), XR_SUCCESS);
+    EXPECT_EQ(xrWaitFrame(session, nullptr, &frameState), XR_SUCCESS);
+    EXPECT_EQ(simxr_GetViolationCount(), 1u) << "the wait while not running";
+}
+
 TEST_F(OpenXrTest, ApiVersionOneZeroRuntimeRejectsOneOneAndForcedFailuresAnswer)
 {
     simxr_SetMaxApiVersion(XR_MAKE_VERSION(1, 0, 0));
