@@ -316,6 +316,29 @@ TEST_F(OpenXrTest, StoppedSessionBecomesReadyAgainAndBegins)
     EXPECT_EQ(simxr_GetViolationCount(), 1u) << "the wait while not running";
 }
 
+TEST_F(OpenXrTest, WallClockWaitsForTheNextDisplayPeriod)
+{
+    ASSERT_NO_FATAL_FAILURE(startRunningSession());
+    simxr_SetClockMode(SIMXR_CLOCK_WALL);
+    XrTime previous = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        XrFrameState frameState{XR_TYPE_FRAME_STATE};
+        ASSERT_EQ(xrWaitFrame(session, nullptr, &frameState), XR_SUCCESS);
+        // Woken at a vsync, predicting the one after it.
+        const XrTime now = simxr_GetTime();
+        EXPECT_GE(now, frameState.predictedDisplayTime - frameState.predictedDisplayPeriod);
+        EXPECT_EQ(frameState.predictedDisplayTime % frameState.predictedDisplayPeriod, 0);
+        EXPECT_GT(frameState.predictedDisplayTime, previous);
+        previous = frameState.predictedDisplayTime;
+        ASSERT_EQ(xrBeginFrame(session, nullptr), XR_SUCCESS);
+        XrFrameEndInfo end{XR_TYPE_FRAME_END_INFO};
+        end.displayTime = frameState.predictedDisplayTime;
+        end.environmentBlendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
+        ASSERT_EQ(xrEndFrame(session, &end), XR_SUCCESS);
+    }
+    EXPECT_EQ(violations(), "");
+}
+
 TEST_F(OpenXrTest, ApiVersionOneZeroRuntimeRejectsOneOneAndForcedFailuresAnswer)
 {
     simxr_SetMaxApiVersion(XR_MAKE_VERSION(1, 0, 0));
