@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "eye_render_targets.h"
+#include "gl_function_table.h"
 #include "gl_window.h"
 #include "simhmd_control.h"
 

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "gl_function_table.h"
 #include "gl_window.h"
 #include "message_box_probe.h"
 
@@ -221,7 +222,7 @@ TEST(GlWindowCreateWindow, aSecondCallReplacesTheFirstWindowSoTheContextLeavesNo
     EXPECT_FALSE(IsWindow(first));
     EXPECT_EQ(tarnwickWindowsOfThisProcess(), 1);
 
-    const bool created = window.createContext(contextWidth, contextHeight);
+    const bool created = static_cast<bool>(window.createContext(contextWidth, contextHeight));
     window.releaseContext();
     currentGlFunctionTable = &glWindow.functionTable;
     ASSERT_TRUE(created);
@@ -285,7 +286,7 @@ TEST(GlWindowCreateContext, showsTheWindowWithAClientAreaOfTheRequestedSize)
     ASSERT_NE(hook, nullptr);
     GlWindow window;
     ASSERT_TRUE(window.createWindow(executable()));
-    const bool created = window.createContext(contextWidth, contextHeight);
+    const bool created = static_cast<bool>(window.createContext(contextWidth, contextHeight));
     UnhookWindowsHookEx(hook);
     window.releaseContext();
     currentGlFunctionTable = &glWindow.functionTable;
