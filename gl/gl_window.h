@@ -30,8 +30,8 @@ class GlWindow {
 public:
     // Its table is empty and becomes the current GlFunctionTable unless one is.
     GlWindow();
-    // Releases nothing: release at unload belongs to DllMain, which knows whether
-    // the process is exiting (then nothing may be released).
+    // Releases none of its handles: release at unload belongs to DllMain, which
+    // knows whether the process is exiting (then nothing may be released).
     ~GlWindow();
 
     GlWindow(const GlWindow&) = delete;
