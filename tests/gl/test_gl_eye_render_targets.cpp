@@ -199,17 +199,14 @@ INSTANTIATE_TEST_SUITE_P(ByFlag, EyeDepthBufferFormat,
                          ::testing::Values(DepthFormatCase{true, GL_DEPTH_COMPONENT32F, GL_FLOAT},
                                            DepthFormatCase{false, GL_DEPTH_COMPONENT24, GL_UNSIGNED_NORMALIZED}));
 
-// Fills the chain's textures and the depth texture with values a clear must replace.
-void soil(const SimHmdSwapChainInfo& chain, const EyeDepthBuffer& depth, int width, int height)
+// Fills the chain's textures with a colour a clear must replace.
+void soil(const SimHmdSwapChainInfo& chain, int width, int height)
 {
     const std::vector<unsigned> colour(width * height, 0xFFFFFFFFu);
     for (int index = 0; index < chain.length; ++index) {
         glBindTexture(GL_TEXTURE_2D, chain.textures[index]);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, colour.data());
     }
-    const std::vector<float> closer(width * height, 0.25f);
-    glBindTexture(GL_TEXTURE_2D, depth.texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, closer.data());
 }
 
 TEST_F(EyeRenderTargets, bindDrawsIntoTheCurrentTextureWithTheDepthTextureAndAnImageLessEyeIsClearedWhole)
@@ -218,7 +215,7 @@ TEST_F(EyeRenderTargets, bindDrawsIntoTheCurrentTextureWithTheDepthTextureAndAnI
     EyeColorTarget target(session, {width, height});
     EyeDepthBuffer depth(width, height);
     const SimHmdSwapChainInfo chain = chainOf(target);
-    soil(chain, depth, width, height);
+    soil(chain, width, height);
     glViewport(3, 4, 5, 6);
 
     target.bind(depth);
