@@ -275,6 +275,7 @@ TEST(GlWindowCreateContext, returnsFalseWithoutGlWorkWhenThereIsNoWindowToShow)
     const GlResult result = window.createContext(contextWidth, contextHeight);
     EXPECT_FALSE(result);
     EXPECT_STREQ(result.failure, "Failed to create OpenGL context.");
+    EXPECT_EQ(result.systemError, static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << "the system's reason is lost";
     EXPECT_EQ(window.renderContext, nullptr);
     EXPECT_EQ(wglGetCurrentContext(), contextBefore);
     EXPECT_EQ(window.functionTable.glMajor, 0);
