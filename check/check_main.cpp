@@ -43,10 +43,9 @@ const char usage[] = "usage: zarnik_check.exe [--seconds N] [--runtime libovr|op
 constexpr int eyeWidth = 672, eyeHeight = 800;
 
 // Empty when the arguments are good.
-std::string parse(int argc, char** argv, int& seconds, std::string& runtime)
+std::string parse(int argc, char** argv, int& seconds)
 {
     seconds = 20;
-    runtime.clear();
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--seconds") {
@@ -60,9 +59,9 @@ std::string parse(int argc, char** argv, int& seconds, std::string& runtime)
         } else if (option == "--runtime") {
             if (i + 1 >= argc)
                 return "--runtime needs libovr, openxr or auto";
-            runtime = argv[++i];
-            if (runtime != "libovr" && runtime != "openxr" && runtime != "auto")
-                return "--runtime takes libovr, openxr or auto, not \"" + runtime + "\"";
+            const std::string runtime = argv[++i];
+            if (!hostkit::chooseRuntime(runtime))
+                return std::string("--runtime takes ") + hostkit::runtimeOptionValues + ", not \"" + runtime + "\"";
         } else {
             return "unknown argument \"" + option + "\"";
         }
@@ -127,8 +126,7 @@ int main(int argc, char** argv)
     reportLine("ZarnikVR check %s", ZARNIK_VERSION);
     reportLine("started: %s", utcNow().c_str());
     int seconds = 0;
-    std::string runtimeChoice;
-    const std::string problem = parse(argc, argv, seconds, runtimeChoice);
+    const std::string problem = parse(argc, argv, seconds);
     if (!problem.empty()) {
         std::fprintf(stderr, "zarnik_check: %s\n%s\n", problem.c_str(), usage);
         finish("bad command line: " + problem, check::badArguments);
@@ -141,9 +139,6 @@ int main(int argc, char** argv)
     const std::string libraryVersion = check::productVersionOf(library);
     reportLine("library version: %s%s", libraryVersion.empty() ? "none" : libraryVersion.c_str(),
                libraryVersion == ZARNIK_VERSION ? "" : " (NOT the check program's version)");
-    // The library reads the variable at vrInit, from this process's environment.
-    if (!runtimeChoice.empty())
-        SetEnvironmentVariableA("ZARNIK_VR_RUNTIME", runtimeChoice.c_str());
     char choice[64] = {};
     const DWORD choiceLength = GetEnvironmentVariableA("ZARNIK_VR_RUNTIME", choice, sizeof choice);
     reportLine("ZARNIK_VR_RUNTIME: %s", choiceLength == 0              ? "not set (auto)"

@@ -3,7 +3,7 @@
 // binary PPM into <out>/raw (scripts/demo.sh turns them into PNG), and prints a
 // summary, also kept in <out>/summary.txt.
 //
-//   zarnik_demo.exe [--out DIR] [--frames N] [--eye WIDTHxHEIGHT]
+//   zarnik_demo.exe [--out DIR] [--frames N] [--eye WIDTHxHEIGHT] [--runtime libovr|openxr|auto]
 //
 // Exit status 0 when the run ended through quitVR, with no JNI misuse, the runtime
 // shut down and every picture written.
@@ -38,7 +38,9 @@ struct Arguments {
 
 [[noreturn]] void usage(const char* problem)
 {
-    std::fprintf(stderr, "zarnik_demo: %s\nusage: zarnik_demo.exe [--out DIR] [--frames N] [--eye WIDTHxHEIGHT]\n",
+    std::fprintf(stderr,
+                 "zarnik_demo: %s\nusage: zarnik_demo.exe [--out DIR] [--frames N] [--eye WIDTHxHEIGHT] "
+                 "[--runtime libovr|openxr|auto]\n",
                  problem);
     std::exit(2);
 }
@@ -61,6 +63,9 @@ Arguments parse(int argc, char** argv)
             if (std::sscanf(value, "%dx%d", &a.eyeWidth, &a.eyeHeight) != 2 || a.eyeWidth < 16 || a.eyeHeight < 16 ||
                 a.eyeWidth > 2000 || a.eyeHeight > 2000)
                 usage("--eye takes WIDTHxHEIGHT, each 16 to 2000");
+        } else if (option == "--runtime") {
+            if (!hostkit::chooseRuntime(value))
+                usage((std::string("--runtime takes ") + hostkit::runtimeOptionValues).c_str());
         } else {
             usage(("unknown option " + option).c_str());
         }
