@@ -86,7 +86,8 @@ ovrResult OVR_CALL ovr_WaitToBeginFrame(ovrSession session, long long frameIndex
     s->waitAnomalies = anomalies;
     call.record.anomalies = anomalies;
     paceToVsync(*s);
-    return call.result(ovrSuccess);
+    const ovrResult forced = state().settings.waitToBeginFrameResult;
+    return call.result(forced != 0 ? forced : ovrSuccess);
 }
 
 ovrResult OVR_CALL ovr_BeginFrame(ovrSession session, long long frameIndex)
