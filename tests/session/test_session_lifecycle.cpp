@@ -167,6 +167,41 @@ TEST_F(Lifecycle, aNewVrInitReleasesTheEarlierTargetsInTheirOwnContextAndThenTha
     EXPECT_EQ(lastSimFrame().anomalies, 0u);
 }
 
+// --- clears of what the image no longer covers ------------------------------------------
+
+int colourClears = 0;
+decltype(&glClear) realClear;
+
+void APIENTRY noteClear(GLbitfield mask)
+{
+    ++colourClears;
+    realClear(mask);
+}
+
+TEST_F(Lifecycle, onceEachTextureIsClearedAroundASmallerImageFramesOfTheSameSizeClearNothing)
+{
+    HMODULE self = GetModuleHandleW(nullptr);
+    realClear = reinterpret_cast<decltype(realClear)>(
+        patchImport(self, "opengl32.dll", "glClear", reinterpret_cast<void*>(&noteClear)));
+    ASSERT_NE(realClear, nullptr);
+    host.vrInit(100);
+    SimHmdSwapChainInfo chain;
+    ASSERT_TRUE(simhmd_GetSwapChainInfo(vrBridgeState.eyeColorTargets[0]->swapChain, &chain));
+
+    // The windows are smaller than the textures: each texture is cleared around the
+    // image the first time it takes one.
+    colourClears = 0;
+    frames(chain.length);
+    const int firstClears = colourClears;
+    colourClears = 0;
+    frames(2 * chain.length);
+    const int laterClears = colourClears;
+    patchImport(self, "opengl32.dll", "glClear", reinterpret_cast<void*>(realClear));
+
+    EXPECT_GT(firstClears, 0);
+    EXPECT_EQ(laterClears, 0) << "frames of an unchanged size cleared again";
+}
+
 // --- an unplugged headset ------------------------------------------------------------
 
 enum class Loss { StatusFlag, WaitToBeginFrame, EndFrame };
