@@ -2,6 +2,7 @@
 // session's frame indexes, every end recorded with a copy of its layers.
 #include "sim_runtime.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace simhmd {
@@ -72,6 +73,13 @@ extern "C" {
 
 ovrResult OVR_CALL ovr_WaitToBeginFrame(ovrSession session, long long frameIndex)
 {
+    // For programs that never drive the simulation (the check program): a runtime
+    // that stops answering in the wait of this frame and every later one.
+    static const char* const hangAt = getenv("SIMHMD_HANG_AT_FRAME");
+    if (hangAt && frameIndex >= atoll(hangAt)) {
+        for (;;)
+            Sleep(INFINITE);
+    }
     RuntimeCall call(SIMHMD_ovr_WaitToBeginFrame, session);
     call.record.frameIndex = frameIndex;
     ovrResult error;
