@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts (and read by CMake for the runtime folder): how a script is
 # told its build folder, how a build folder is configured and built, where its
 # simulated headset lives, and how its test beds are stopped. Defines functions and
