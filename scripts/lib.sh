@@ -75,12 +75,13 @@ zarnik_build() {
   [ $# -eq 0 ] || targets=(--target "$@")
   local log="$build/build.log"
   echo "== build ($build; full log: $log)"
-  local status
+  # The caller's -e must not end it before it has shown the errors.
+  local status errexit="${-//[^e]/}"
   set +e
   cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" ${targets[@]+"${targets[@]}"} 2>&1 |
     tee "$log" | zarnik_show_progress
   status=${PIPESTATUS[0]}
-  set -e
+  [ -z "$errexit" ] || set -e
   if [ "$status" -ne 0 ]; then
     echo "${0##*/}: the build failed; its errors (full log: $log):" >&2
     grep -E -A3 'error|Error [0-9]' "$log" | head -60 >&2 || tail -n 30 "$log" >&2
