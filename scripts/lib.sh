@@ -109,7 +109,7 @@ zarnik_show_progress() {
 # temporary folders are not searched.
 zarnik_testbeds() {
   [ -d "$1" ] || return 0
-  find "$1" \( -name prefix -o -name tmp \) -prune -o -name .zarnik-testbed -type f -printf '%h\n' | sort
+  find "$1" -mindepth 1 \( -name prefix -o -name tmp \) -prune -o -name .zarnik-testbed -type f -printf '%h\n' | sort
 }
 
 # Stops the display and Wine server of every test bed in BUILD.
