@@ -10,6 +10,9 @@
 // otherwise one of check::ExitStatus, or -1 after the library's start-up error box.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +102,9 @@ using check::reportLine;
 
 int main(int argc, char** argv)
 {
+    // LF alone, as in the report: text mode would end every line in CRLF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     setvbuf(stdout, nullptr, _IONBF, 0);
     if (!check::openReport(check::besideThisProgram(L"zarnik-check.txt")))
         demo::endProgram(check::cannotRun);
