@@ -5,7 +5,7 @@
 # its display and Wine server at its end and writes nothing into either; test beds
 # kept with --keep stay up until scripts/stop.sh ends every test bed of the folder.
 #
-#   test_testbed_cleanup.sh SOURCE_DIR BUILD_DIR CHECK_EXE LIBRARY_DLL RUNTIME_DIR_WINDOWS
+#   test_testbed_cleanup.sh SOURCE_DIR BUILD_DIR CHECK_EXE RUNTIME_DIR_WINDOWS
 set -uo pipefail
 src="$1"
 build="$2"
@@ -37,9 +37,10 @@ $work/check/zarnik_check.exe $work/check holds no zarnik_check.exe
 TABLE
 check "no prefix was made for a missing program" "$([ ! -e "$work/bed-a/prefix" ]; echo $?)"
 
-# The live check as README gives it, from a folder of its own as a user unzips it.
-cp "$3" "$4" "$work/check/"
-LIBOVR_DLL_DIR="$5" as_user_tmp "$run" --testbed "$work/bed-a" "$work/check/zarnik_check.exe" --seconds 1 \
+# The live check as README gives it, from a folder of its own with the programs and
+# libraries of the check's folder, as a user unzips them.
+cp "$(dirname "$3")"/*.exe "$(dirname "$3")"/*.dll "$work/check/"
+LIBOVR_DLL_DIR="$4" as_user_tmp "$run" --testbed "$work/bed-a" "$work/check/zarnik_check.exe" --seconds 1 \
   >"$work/check.out" 2>&1 </dev/null
 status=$?
 check "the live check passes" "$([ "$status" -eq 0 ] && grep -qw 'PASS' "$work/check/zarnik-check.txt"; echo $?)"
