@@ -26,6 +26,7 @@
 #include "sample_host.h"
 #include "scripted_session.h"
 #include "simhmd_control.h"
+#include "this_program.h"
 
 namespace {
 
@@ -94,8 +95,8 @@ int main(int argc, char** argv)
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     const Arguments args = parse(argc, argv);
-    demo::startErrorBoxWatch("zarnik_demo");
-    const std::wstring library = demo::besideThisProgram(L"ZarnikVR.dll");
+    hostkit::startErrorBoxWatch("zarnik_demo");
+    const std::wstring library = hostkit::besideThisProgram(L"ZarnikVR.dll");
     if (GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES) {
         std::fprintf(stderr, "zarnik_demo: %s not found: build the ZarnikVR target\n", narrow(library).c_str());
         return 1;
@@ -224,5 +225,5 @@ int main(int argc, char** argv)
         std::fclose(file);
     }
     const bool ok = result.quitSeen && result.violations.empty() && result.runtimeShutDown && picturesFailed == 0;
-    demo::endProgram(ok ? 0 : 1);
+    hostkit::endProgram(ok ? 0 : 1);
 }

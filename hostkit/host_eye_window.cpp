@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace demo {
+namespace hostkit {
 
 namespace {
 
@@ -110,4 +110,4 @@ void pumpMessages()
     }
 }
 
-} // namespace demo
+} // namespace hostkit
