@@ -88,6 +88,14 @@ stop_testbed() {
   if [ -n "$named" ] && [ -d "/tmp/$named" ] && [ ! -d "$TMPDIR/$named" ]; then
     TMPDIR=/tmp wineserver -k 2>/dev/null && TMPDIR=/tmp timeout 30 wineserver -w 2>/dev/null || true
   fi
+  # A Wine process that was still starting when the server went waits for ever for a
+  # server of its own: end every Wine process of the prefix that is left.
+  local proc
+  for proc in /proc/[0-9]*; do
+    [[ "$(readlink "$proc/exe" 2>/dev/null)" == */wine/* ]] || continue
+    tr '\0' '\n' 2>/dev/null <"$proc/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+      kill -KILL "${proc#/proc/}" 2>/dev/null || true
+  done
   if [ -f "$testbed/xvfb.pid" ]; then
     local pid i
     pid="$(cat "$testbed/xvfb.pid")"

@@ -52,13 +52,14 @@ check "and writes nothing into HOME" "$(folder_empty "$leftovers_home" >&2; echo
 # stay as they were.
 listing() { (cd "$out" && find . -type f -printf '%p %s %T@\n' | sort); }
 before="$(listing)"
-"$src/scripts/demo.sh" -B "$build" -- --out "$out" --bogus >"$work/bogus.log" 2>&1 </dev/null
+as_user "$src/scripts/demo.sh" -B "$build" -- --out "$out" --bogus >"$work/bogus.log" 2>&1 </dev/null
 status=$?
 cat "$work/bogus.log"
 check "an unknown option fails with status 2" "$([ "$status" -eq 2 ]; echo $?)"
 check "and is called an unknown option" "$(grep -q 'unknown option --bogus' "$work/bogus.log"; echo $?)"
 check "and the last pictures and summary are untouched" \
   "$([ -n "$before" ] && [ "$before" = "$(listing)" ]; echo $?)"
+check "and no process is left behind" "$(no_process_left >&2; echo $?)"
 
 # An Xvfb that cannot start: the script must show the display's own words, and must
 # not claim to convert pictures that were never written.
