@@ -50,6 +50,8 @@ Arguments parse(int argc, char** argv)
     Arguments a;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option != "--out" && option != "--frames" && option != "--eye" && option != "--runtime")
+            usage(("unknown option " + option).c_str());
         if (i + 1 >= argc)
             usage(("missing value after " + option).c_str());
         const char* value = argv[++i];
@@ -66,8 +68,6 @@ Arguments parse(int argc, char** argv)
         } else if (option == "--runtime") {
             if (!hostkit::chooseRuntime(value))
                 usage((std::string("--runtime takes ") + hostkit::runtimeOptionValues).c_str());
-        } else {
-            usage(("unknown option " + option).c_str());
         }
     }
     return a;

@@ -40,8 +40,10 @@
 // the existing path's failure is exactly as it always was) and the next is tried.
 //
 // Per frame, getEyeTransforms:
-//   pollStatus()          the runtime's requests. quitRequested: the bridge calls
-//                         quitVR and returns (no frame begun). recenterRequested:
+//   pollStatus()          the runtime's requests. quitRequested, or sessionLost now
+//                         or before (also from beginFrame or endFrame answering
+//                         false): the bridge calls quitVR and returns (no frame
+//                         begun), on every call until a new session. recenterRequested:
 //                         recenter(). hasInputFocus: enterButtonDown() is read, and
 //                         while it is down head-offset locomotion runs (headPose(),
 //                         the host's movePilotBy, recenter()). frameToBegin false
@@ -87,6 +89,9 @@ struct VrSessionStatus {
     bool hasInputFocus = false;
     // False while the runtime has no frame to begin (OpenXR before its session runs).
     bool frameToBegin = true;
+    // The session is gone for good (the vendor's display lost): the bridge quits
+    // from now on, until a new session.
+    bool sessionLost = false;
 };
 
 // A rectangle of texels counted from the texture's bottom-left corner (GL's).
@@ -160,12 +165,14 @@ struct VrRuntime {
     // they were computed at; a runtime that cannot locate the eyes leaves both.
     void (*locateEyes)(VrSession session, long long frameIndex, const ovrFovPort fov[2], ovrPosef poses[2],
                        double* sampleTime);
-    void (*beginFrame)(VrSession session, long long frameIndex);
+    // False when the runtime says the session is lost for good (as sessionLost).
+    bool (*beginFrame)(VrSession session, long long frameIndex);
 
     bool (*shouldRender)(VrSession session);
     unsigned int (*acquireImage)(VrSession session, VrSwapchain swapchain);
     void (*releaseImage)(VrSession session, VrSwapchain swapchain);
-    void (*endFrame)(VrSession session, long long frameIndex, const VrFrameLayer* layer);
+    // False when the runtime says the session is lost for good (as sessionLost).
+    bool (*endFrame)(VrSession session, long long frameIndex, const VrFrameLayer* layer);
 
     void (*destroySession)(VrSession session);
     void (*shutdown)();
