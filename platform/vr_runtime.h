@@ -78,7 +78,7 @@
 
 #include <windows.h>
 
-#include "hmd_runtime.h" // the design's records only (ovrPosef, ovrFovPort, ovrSizei)
+#include "hmd_records.h" // the design's records: ovrPosef, ovrFovPort, ovrSizei, ovrRecti
 
 typedef void* VrSession;
 typedef void* VrSwapchain;
