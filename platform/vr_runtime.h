@@ -35,20 +35,23 @@
 //                         swapchainTexture() for every index; a chain not created
 //                         is the box "Failed to create texture.".
 //   startTracking()       the floor-level origin, re-zeroed at the head.
-// In `auto` choice a runtime whose initialize or openHeadset fails is shut down
-// (shutdown(), or left initialised when no other runtime gives a session, so that
-// the existing path's failure is exactly as it always was) and the next is tried.
+// With more than one runtime in the choice (`auto`), the first that initialises and
+// opens a headset is the one in use, and its later failures are its own. One that
+// initialised but opened no headset is shut down once another has one; when none
+// has, the first runtime's failure stands and it is left as that failure left it,
+// so that the vendor's path fails exactly as it always did.
 //
 // Per frame, getEyeTransforms:
 //   pollStatus()          the runtime's requests. quitRequested, or sessionLost now
 //                         or before (also from beginFrame or endFrame answering
-//                         false): the bridge calls quitVR and returns (no frame
-//                         begun), on every call until a new session. recenterRequested:
-//                         recenter(). hasInputFocus: enterButtonDown() is read, and
-//                         while it is down head-offset locomotion runs (headPose(),
-//                         the host's movePilotBy, recenter()). frameToBegin false
-//                         (OpenXR before its session runs): the bridge returns
-//                         there, the host's transforms keep their last values.
+//                         false): the bridge calls quitVR and returns, beginning
+//                         no frame, on every call until a new session.
+//                         recenterRequested: recenter(). hasInputFocus:
+//                         enterButtonDown() is read, and while it is down
+//                         head-offset locomotion runs (headPose(), the host's
+//                         movePilotBy, recenter()). frameToBegin false (OpenXR
+//                         before its session runs): the bridge returns there, and
+//                         the host's transforms keep their last values.
 //   locateEyes()          the eye poses for the coming frame, given each eye's fov
 //                         (fovForWindow's tangents); they go to the host and to
 //                         the frame's layer. A runtime whose poses come from the
@@ -67,8 +70,8 @@
 //                         layer when `layer` is null. Each runtime builds its own
 //                         layer record from it. A runtime that began no frame ends
 //                         none. The bridge adds 1 to frameIndex afterwards.
-// Per-frame results are not reported: nothing here fails visibly per frame, and
-// nothing allocates after the first frame.
+// Per frame nothing fails visibly: a runtime reports only a lost session, and
+// allocates nothing after the first frame.
 //
 // Shutdown, in vrDestroy: destroySession(), then shutdown(). Both may run with no
 // session or no runtime and then do nothing; vrInit may follow.
