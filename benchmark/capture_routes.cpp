@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "area_filter.h"
-#include "window_capture.h"
+#include "eye_window_geometry.h"
 
 namespace bench {
 
@@ -168,7 +168,7 @@ std::vector<std::uint32_t> OriginalRoute::expectedTexels(HWND window)
     GetClientRect(window, &client);
     const int w = client.right, h = client.bottom;
     // Fitted as the library fits a larger window.
-    const CapturedImage fitted = fittedImageSize(w, h, width_, height_);
+    const ImageSize fitted = fittedImageSize(w, h, width_, height_);
     const int iw = fitted.width, ih = fitted.height;
     readWindowBack(window, w, h, [&](const std::uint32_t* pixels) {
         if (iw == w && ih == h) {

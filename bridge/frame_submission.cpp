@@ -9,6 +9,12 @@
 #include "vr_bridge_state.h"
 #include "window_capture.h"
 
+namespace {
+
+ovrFovPort ovrFovFrom(const FovTangents& fov) { return {fov.upTan, fov.downTan, fov.leftTan, fov.rightTan}; }
+
+} // namespace
+
 JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclass vrClass)
 {
     VrBridgeState& state = vrBridgeState;
@@ -27,20 +33,20 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
         // Before vrInit, or once the session that made the targets has ended, there
         // is nothing to draw into (and, before vrInit, no GL context).
         const bool live = target && depth && state.hmdSession && target->session == state.hmdSession;
-        GLuint texture = 0;
-        if (live) {
-            texture = target->bind(*depth);
-            layer.ColorTexture[eye] = target->swapChain;
-            layer.Viewport[eye] = {{0, 0}, {target->width, target->height}};
-        }
-        layer.Fov[eye] = fovForWindow(windows[eye]);
         layer.RenderPose[eye] = state.eyePoses[eye];
         layer.SensorSampleTime = state.sensorSampleTime;
-        if (!live)
+        if (!live) {
+            layer.Fov[eye] = ovrFovFrom(fovForWindow(windows[eye]));
             continue;
-        const CapturedImage image = captureEyeWindow(eye, windows[eye], texture, layer.Viewport[eye], layer.Fov[eye]);
-        target->noteWritten(image.writtenWidth, image.writtenHeight);
-        target->clearAround(image.width, image.height);
+        }
+        const GLuint texture = target->bind(*depth);
+        layer.ColorTexture[eye] = target->swapChain;
+        const EyeCaptureResult captured = captureEyeWindow(eye, windows[eye], texture, target->width, target->height);
+        layer.Viewport[eye] = {{captured.viewport.x, captured.viewport.y},
+                               {captured.viewport.width, captured.viewport.height}};
+        layer.Fov[eye] = ovrFovFrom(captured.fov);
+        target->noteWritten(captured.written.width, captured.written.height);
+        target->clearAround(captured.image.width, captured.image.height);
         target->unbind();
         target->commit(); // a target without a swap chain commits nothing
     }

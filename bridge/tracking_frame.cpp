@@ -11,7 +11,7 @@
 #include "locomotion.h"
 #include "pose_math.h"
 #include "vr_bridge_state.h"
-#include "window_capture.h"
+#include "eye_window_geometry.h"
 
 namespace {
 
@@ -123,7 +123,8 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
 
     ovrPosef hmdToEyePoses[2];
     for (int eye = 0; eye < 2; ++eye) {
-        const ovrFovPort fov = fovForWindow(windows[eye]);
+        const FovTangents tangents = fovForWindow(windows[eye]);
+        const ovrFovPort fov = {tangents.upTan, tangents.downTan, tangents.leftTan, tangents.rightTan};
         hmdToEyePoses[eye] = ovr_GetRenderDesc2(state.hmdSession, static_cast<ovrEyeType>(eye), fov).HmdToEyePose;
     }
     ovr_GetEyePoses(state.hmdSession, state.frameIndex, ovrTrue, hmdToEyePoses, state.eyePoses,
