@@ -7,5 +7,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// Swaps the first and third byte of each of `count` pixels in place.
+// Swaps the first and third byte of each of `count` pixels in place, with SSSE3's
+// byte shuffle where the processor has it (CPUID), else with SSE2 shifts and masks.
 void reorderForTexture(uint32_t* pixels, size_t count);
+
+// The two ways, for a caller that wants one of them whatever the processor.
+void reorderForTextureSse2(uint32_t* pixels, size_t count);
+void reorderForTextureSsse3(uint32_t* pixels, size_t count); // only where processorHasSsse3()
+bool processorHasSsse3();

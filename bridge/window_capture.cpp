@@ -5,6 +5,7 @@
 
 #include "area_filter.h"
 #include "banded_upload.h"
+#include "capture_workers.h"
 #include "gdi_band_copy.h"
 #include "texel_order.h"
 
@@ -33,11 +34,35 @@ struct EyeCapture {
 
 EyeCapture eyeCaptures[2];
 
+// The threaded route's filters, read by the workers during an order.
+struct EyeFilters {
+    int windowWidth = 0, windowHeight = 0, imageWidth = 0, imageHeight = 0;
+    AreaFilter columns, rows;
+};
+
+EyeFilters eyeFilters[2];
+
+bool workersWanted = true;
+
+void releaseFilters(EyeFilters& f)
+{
+    releaseFilter(f.columns);
+    releaseFilter(f.rows);
+    f = EyeFilters();
+}
+
+int bandRowsFor(int imageWidth, int imageHeight)
+{
+    const int rows = uploadBandBytes / (4 * imageWidth);
+    return rows < 1 ? 1 : rows < imageHeight ? rows : imageHeight;
+}
+
 // Rows [0, rows) of the upload band, bottom-up, onto texture rows from
 // textureRow up.
 void uploadRows(EyeCapture& c, int textureRow, int rows)
 {
-    reorderForTexture(c.uploadBits, static_cast<size_t>(c.imageWidth) * rows);
+    if (currentUploadFormat() == UploadFormat::Rgba)
+        reorderForTexture(c.uploadBits, static_cast<size_t>(c.imageWidth) * rows);
     uploadBand(c.uploadBits, c.imageWidth, textureRow, rows);
 }
 
@@ -194,6 +219,79 @@ void copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint texture, int te
     }
 }
 
+// The same frame as copyWindow's, with the copying and filtering on the eye's
+// workers and the uploads here, band by band as they are published. False, with
+// nothing done, when a worker cannot start.
+bool captureOnWorkers(int eye, HWND window, GLuint texture, int textureWidth, int textureHeight,
+                      EyeCaptureResult& result)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    const int w = client.right - client.left;
+    const int h = client.bottom - client.top;
+    if (w < 0 || h < 0 || (w == 0 && h == 0)) {
+        applyWindowShape(result.fov, w, h);
+        return true;
+    }
+    const ImageSize image = fittedImageSize(w, h, textureWidth, textureHeight);
+    const TextureRect imageRect = {0, textureHeight - image.height, image.width, image.height};
+    if (image.width == 0 || image.height == 0) {
+        applyWindowShape(result.fov, w, h);
+        result.image = image;
+        result.viewport = imageRect;
+        return true;
+    }
+
+    EyeFilters& f = eyeFilters[eye];
+    const bool scaled = w != image.width || h != image.height;
+    if (scaled &&
+        (f.windowWidth != w || f.windowHeight != h || f.imageWidth != image.width || f.imageHeight != image.height)) {
+        releaseFilters(f);
+        if (!buildFilter(f.columns, w, image.width) || !buildFilter(f.rows, h, image.height)) {
+            releaseFilters(f);
+            applyWindowShape(result.fov, w, h);
+            return true;
+        }
+        f.windowWidth = w;
+        f.windowHeight = h;
+        f.imageWidth = image.width;
+        f.imageHeight = image.height;
+    }
+    EyeWorkOrder order;
+    order.window = window;
+    order.windowWidth = w;
+    order.windowHeight = h;
+    order.imageWidth = image.width;
+    order.imageHeight = image.height;
+    order.bandRows = bandRowsFor(image.width, image.height);
+    order.bandCount = (image.height + order.bandRows - 1) / order.bandRows;
+    order.swapBytes = currentUploadFormat() == UploadFormat::Rgba;
+    order.columns = scaled ? &f.columns : nullptr;
+    order.rows = scaled ? &f.rows : nullptr;
+    if (!beginEyeWork(eye, order))
+        return false;
+    applyWindowShape(result.fov, w, h);
+
+    glBindTexture(GL_TEXTURE_2D, texture);
+    for (int band = 0; band < order.bandCount; ++band) {
+        const uint32_t* texels = awaitBand(eye, band);
+        if (!texels)
+            break;
+        const int top = band * order.bandRows;
+        const int rows = image.height - top < order.bandRows ? image.height - top : order.bandRows;
+        uploadBand(texels, image.width, image.height - top - rows, rows);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const EyeWorkOutcome outcome = finishEyeWork(eye);
+    if (outcome.began)
+        result.written = image;
+    if (outcome.whole) {
+        result.image = image;
+        result.viewport = imageRect;
+    }
+    return true;
+}
+
 } // namespace
 
 EyeCaptureResult captureEyeWindow(int eye, HWND window, GLuint texture, int textureWidth, int textureHeight)
@@ -204,6 +302,9 @@ EyeCaptureResult captureEyeWindow(int eye, HWND window, GLuint texture, int text
     // A handle that names no window is a failed capture: GetDC(0) would copy the
     // whole screen into the headset.
     if (eye < 0 || eye > 1 || !texture || !window || !IsWindow(window))
+        return result;
+    // A worker that cannot start leaves the frame to this thread alone.
+    if (workersWanted && captureOnWorkers(eye, window, texture, textureWidth, textureHeight, result))
         return result;
     EyeCapture& c = eyeCaptures[eye];
     HDC windowDc = GetDC(window);
@@ -217,8 +318,25 @@ EyeCaptureResult captureEyeWindow(int eye, HWND window, GLuint texture, int text
     return result;
 }
 
+void configureEyeWindowCaptures(int textureWidth)
+{
+    char workers[4] = {};
+    const DWORD length = GetEnvironmentVariableA("ZARNIK_VR_CAPTURE_WORKERS", workers, sizeof workers);
+    workersWanted = !(length == 1 && workers[0] == '0');
+    chooseUploadFormat(textureWidth);
+}
+
 void releaseEyeWindowCaptures()
 {
+    stopCaptureWorkers();
+    releaseEyeWindowCapturesAtUnload();
+}
+
+void releaseEyeWindowCapturesAtUnload()
+{
+    forgetCaptureWorkers();
+    for (EyeFilters& f : eyeFilters)
+        releaseFilters(f);
     for (EyeCapture& c : eyeCaptures)
         releaseAll(c);
 }

@@ -13,7 +13,12 @@
 // window larger than the texture is scaled down to fit, keeping its aspect, with an
 // area filter; its kept memory stays bounded by the texture's size.
 //
-// Everything here runs on the frame thread, with the library's GL context current.
+// The copying and filtering run on worker threads of the eye (capture_workers.h),
+// the uploads here as each band is ready; with ZARNIK_VR_CAPTURE_WORKERS=0, or
+// when a worker cannot start, all of it runs here. Either way the texels are the
+// same.
+//
+// Called on the frame thread, with the library's GL context current.
 #pragma once
 
 #include <windows.h>
@@ -50,6 +55,14 @@ struct EyeCaptureResult {
 // failed capture releases that eye's kept objects.
 EyeCaptureResult captureEyeWindow(int eye, HWND window, GLuint texture, int textureWidth, int textureHeight);
 
-// Releases both eyes' kept objects: when the session ends or is replaced, and at
-// unload.
+// At vrInit, with the eye textures made: whether workers run, and the uploads'
+// form (banded_upload.h), for eye textures textureWidth wide.
+void configureEyeWindowCaptures(int textureWidth);
+
+// Ends the workers and releases both eyes' kept objects: when the session ends or
+// is replaced.
 void releaseEyeWindowCaptures();
+
+// At unload: the same without waiting for a thread (the loader lock is held, and
+// no worker is left but perhaps the one freeing the library).
+void releaseEyeWindowCapturesAtUnload();
