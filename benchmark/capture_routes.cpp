@@ -197,38 +197,4 @@ std::vector<std::uint32_t> OriginalRoute::expectedTexels(HWND window)
     return texels;
 }
 
-MemoryFloor::MemoryFloor(std::size_t eyeBytes) : eyeBytes_(eyeBytes)
-{
-    // 128 MB and more in all, against a last-level cache of a few tens at most.
-    const std::size_t count = std::max<std::size_t>(4, (128u << 20) / eyeBytes + 1);
-    for (std::size_t i = 0; i < count; ++i) {
-        auto* buffer = static_cast<unsigned char*>(std::malloc(eyeBytes));
-        if (!buffer)
-            break;
-        std::memset(buffer, static_cast<int>(i), eyeBytes);
-        buffers_.push_back(buffer);
-    }
-}
-
-MemoryFloor::~MemoryFloor()
-{
-    for (unsigned char* buffer : buffers_)
-        std::free(buffer);
-}
-
-bool MemoryFloor::frame()
-{
-    if (buffers_.size() < 4)
-        return false;
-    for (int eye = 0; eye < 2; ++eye) {
-        unsigned char* from = buffers_[next_ % buffers_.size()];
-        unsigned char* to = buffers_[(next_ + 1) % buffers_.size()];
-        next_ += 2;
-        std::memcpy(to, from, eyeBytes_);
-        // Touched by the program afterwards, so the copy cannot be left out.
-        from[eyeBytes_ / 2] = static_cast<unsigned char>(to[eyeBytes_ / 3] + 1);
-    }
-    return true;
-}
-
 } // namespace bench
