@@ -10,7 +10,11 @@
 
 namespace {
 
-const int maxWorkersPerEye = 2;
+// An unscaled copy keeps about pace with the eye's upload on one worker, which
+// keeps one memory DC and one DIB section an eye, as the single-thread route; a
+// scaled one waits on the filter's arithmetic, which four share.
+const int unscaledWorkersPerEye = 1;
+const int maxWorkersPerEye = 4;
 // Long enough that a host's frames keep their workers; short enough that a host
 // that freed the library without vrDestroy sees it unloaded soon after.
 const DWORD idleMilliseconds = 1000;
@@ -31,8 +35,10 @@ struct Worker {
     HGDIOBJ originalBitmap = nullptr; // the memory DC's own, selected back before a delete
     HGDIOBJ selected = nullptr;
     int madeWindowWidth = 0, madeWindowHeight = 0, madeImageWidth = 0, madeImageHeight = 0, madeBandRows = 0;
-    HBITMAP image = nullptr; // worker 0 only: the whole image, bottom-up
+    // The image rows of this worker's bands, bottom-up as the texture holds them.
+    HBITMAP image = nullptr;
     uint32_t* imageBits = nullptr;
+    int firstBand = 0, endBand = 0, topRow = 0, rows = 0;
     HBITMAP source = nullptr; // a scaled window: window rows of one band, top-down
     uint32_t* sourceBits = nullptr;
     int sourceRows = 0;
@@ -46,11 +52,11 @@ struct EyeWork {
     unsigned generation = 0;
     int workerCount = 0;
     std::atomic<unsigned>* published = nullptr; // per band: the generation that wrote it
+    const uint32_t** bandTexels = nullptr;      // per band: where its rows are, set before it is published
     int publishedCapacity = 0;
     std::atomic<unsigned> failedGeneration{0};
-    std::atomic<unsigned> readyGeneration{0};    // worker 0 made the image
+    std::atomic<unsigned> readyGeneration{0};    // a worker made its objects: bands may go up
     std::atomic<unsigned> uploadedGeneration{0}; // the frame thread reads no band of it any more
-    uint32_t* imageBits = nullptr;               // set by worker 0 before it is ready
     Worker workers[maxWorkersPerEye];
 };
 
@@ -91,6 +97,7 @@ void releaseSizedObjects(Worker& w)
     free(w.blendedRow);
     free(w.tapRows);
     w.image = w.source = nullptr;
+    w.firstBand = w.endBand = w.topRow = w.rows = 0;
     w.imageBits = w.sourceBits = nullptr;
     w.blendedRow = nullptr;
     w.tapRows = nullptr;
@@ -118,6 +125,14 @@ void sourceSpan(const EyeWorkOrder& o, int band, int& first, int& count)
     count = o.rows->first[bottom - 1] + o.rows->count[bottom - 1] - first;
 }
 
+// This worker's share of the order: a run of whole bands, so that its image rows
+// are one DIB section of its own.
+void shareOf(const EyeWork& e, int index, int& firstBand, int& endBand)
+{
+    firstBand = index * e.order.bandCount / e.workerCount;
+    endBand = (index + 1) * e.order.bandCount / e.workerCount;
+}
+
 bool makeObjects(Worker& w, EyeWork& e, HDC windowDc)
 {
     const EyeWorkOrder& o = e.order;
@@ -126,17 +141,22 @@ bool makeObjects(Worker& w, EyeWork& e, HDC windowDc)
         if (!w.memoryDc)
             return false;
     }
+    int firstBand = 0, endBand = 0;
+    shareOf(e, w.index, firstBand, endBand);
     if (w.madeWindowWidth == o.windowWidth && w.madeWindowHeight == o.windowHeight &&
-        w.madeImageWidth == o.imageWidth && w.madeImageHeight == o.imageHeight && w.madeBandRows == o.bandRows)
+        w.madeImageWidth == o.imageWidth && w.madeImageHeight == o.imageHeight && w.madeBandRows == o.bandRows &&
+        w.firstBand == firstBand && w.endBand == endBand)
         return true;
     releaseSizedObjects(w);
-    if (w.index == 0) {
-        w.image = makeDibSection(w.memoryDc, o.imageWidth, o.imageHeight, w.imageBits);
-        if (!w.image)
-            return false;
-    }
+    w.firstBand = firstBand;
+    w.endBand = endBand;
+    w.topRow = firstBand * o.bandRows;
+    w.rows = (endBand * o.bandRows < o.imageHeight ? endBand * o.bandRows : o.imageHeight) - w.topRow;
+    w.image = makeDibSection(w.memoryDc, o.imageWidth, w.rows, w.imageBits);
+    if (!w.image)
+        return false;
     if (scaledOrder(o)) {
-        for (int band = w.index; band < o.bandCount; band += e.workerCount) {
+        for (int band = firstBand; band < endBand; ++band) {
             int first = 0, count = 0;
             sourceSpan(o, band, first, count);
             if (count > w.sourceRows)
@@ -162,28 +182,34 @@ bool failed(const EyeWork& e, unsigned generation)
     return e.failedGeneration.load(std::memory_order_acquire) == generation;
 }
 
-// Image rows [top, top + rows) from the window, unscaled: straight into the image,
-// whose memory holds them bottom-up as the texture does.
+// This worker's memory of image rows [top, top + rows): bottom-up, the last of
+// them first.
+uint32_t* bandMemory(const Worker& w, const EyeWorkOrder& o, int top, int rows)
+{
+    return w.imageBits + static_cast<size_t>(w.rows - (top - w.topRow) - rows) * o.imageWidth;
+}
+
+// Unscaled: straight into the image rows, whose memory holds them bottom-up.
 bool copyBand(Worker& w, const EyeWorkOrder& o, HDC windowDc, int top, int rows)
 {
     selectIntoDc(w, w.image);
-    return copyWindowRows(w.memoryDc, top, windowDc, top, o.imageWidth, rows);
+    return copyWindowRows(w.memoryDc, top - w.topRow, windowDc, top, o.imageWidth, rows);
 }
 
-bool filterBand(Worker& w, const EyeWorkOrder& o, HDC windowDc, uint32_t* image, int band, int top, int rows)
+bool filterBand(Worker& w, const EyeWorkOrder& o, HDC windowDc, int band, int top, int rows)
 {
     int first = 0, count = 0;
     sourceSpan(o, band, first, count);
     selectIntoDc(w, w.source);
     if (!copyWindowRows(w.memoryDc, 0, windowDc, first, o.windowWidth, count))
         return false;
+    uint32_t* bottom = bandMemory(w, o, top, rows);
     for (int y = top; y < top + rows; ++y) {
         for (int k = 0; k < o.rows->count[y]; ++k)
             w.tapRows[k] = w.sourceBits + static_cast<size_t>(o.rows->first[y] + k - first) * o.windowWidth;
         blendRows(w.tapRows, *o.rows, y, o.windowWidth, w.blendedRow);
-        // Bottom-up: image row y from the top is row imageHeight - 1 - y in memory.
         filterRow(w.blendedRow, *o.columns, o.imageWidth,
-                  image + static_cast<size_t>(o.imageHeight - 1 - y) * o.imageWidth);
+                  bottom + static_cast<size_t>(top + rows - 1 - y) * o.imageWidth);
     }
     return true;
 }
@@ -200,33 +226,26 @@ void runOrder(Worker& w, EyeWork& e, unsigned generation)
     const EyeWorkOrder& o = e.order;
     HDC windowDc = GetDC(o.window);
     bool ok = windowDc && makeObjects(w, e, windowDc);
-    if (w.index == 0) {
-        if (ok) {
-            e.imageBits = w.imageBits;
-            e.readyGeneration.store(generation, std::memory_order_release);
-        }
-    } else if (ok) {
-        waitUntil(
-            [&] { return e.readyGeneration.load(std::memory_order_acquire) == generation || failed(e, generation); });
-        ok = !failed(e, generation);
-    }
-    if (!ok)
+    if (ok)
+        e.readyGeneration.store(generation, std::memory_order_release);
+    else
         e.failedGeneration.store(generation, std::memory_order_release);
 
     const bool scaled = scaledOrder(o);
-    for (int band = w.index; ok && band < o.bandCount; band += e.workerCount) {
+    for (int band = w.firstBand; ok && band < w.endBand; ++band) {
         if (failed(e, generation))
             break;
         const int top = band * o.bandRows;
         const int rows = o.imageHeight - top < o.bandRows ? o.imageHeight - top : o.bandRows;
-        ok = scaled ? filterBand(w, o, windowDc, e.imageBits, band, top, rows) : copyBand(w, o, windowDc, top, rows);
+        ok = scaled ? filterBand(w, o, windowDc, band, top, rows) : copyBand(w, o, windowDc, top, rows);
         if (!ok) {
             e.failedGeneration.store(generation, std::memory_order_release);
             break;
         }
-        uint32_t* texels = e.imageBits + static_cast<size_t>(o.imageHeight - top - rows) * o.imageWidth;
+        uint32_t* texels = bandMemory(w, o, top, rows);
         if (o.swapBytes)
             reorderForTexture(texels, static_cast<size_t>(o.imageWidth) * rows);
+        e.bandTexels[band] = texels;
         e.published[band].store(generation, std::memory_order_release);
     }
     // A window resized, minimised or destroyed while its rows were copied gave
@@ -314,10 +333,16 @@ bool growPublished(EyeWork& e, int bands)
     if (bands <= e.publishedCapacity)
         return true;
     auto* grown = static_cast<std::atomic<unsigned>*>(calloc(bands, sizeof(std::atomic<unsigned>)));
-    if (!grown)
+    auto* texels = static_cast<const uint32_t**>(calloc(bands, sizeof(uint32_t*)));
+    if (!grown || !texels) {
+        free(grown);
+        free(texels);
         return false;
+    }
     free(e.published);
+    free(e.bandTexels);
     e.published = grown;
+    e.bandTexels = texels;
     e.publishedCapacity = bands;
     return true;
 }
@@ -326,10 +351,8 @@ bool growPublished(EyeWork& e, int bands)
 
 int workersForOrder(const EyeWorkOrder& order)
 {
-    // The filter's arithmetic is what a larger window waits for; an unscaled copy
-    // keeps pace with the uploads on one worker, which keeps one memory DC and one
-    // DIB section an eye.
-    return scaledOrder(order) && order.bandCount > 1 ? maxWorkersPerEye : 1;
+    const int most = scaledOrder(order) ? maxWorkersPerEye : unscaledWorkersPerEye;
+    return order.bandCount < most ? order.bandCount : most;
 }
 
 bool beginEyeWork(int eye, const EyeWorkOrder& order)
@@ -351,7 +374,6 @@ bool beginEyeWork(int eye, const EyeWorkOrder& order)
     e.command = Copy;
     e.workerCount = count;
     e.generation += 1;
-    e.imageBits = nullptr;
     // SetEvent orders these writes before the worker's wake.
     for (int i = 0; i < count; ++i)
         SetEvent(e.workers[i].wake);
@@ -363,11 +385,9 @@ const uint32_t* awaitBand(int eye, int band)
     EyeWork& e = eyeWork[eye];
     const unsigned generation = e.generation;
     waitUntil([&] { return e.published[band].load(std::memory_order_acquire) == generation || failed(e, generation); });
-    if (failed(e, generation))
+    if (e.published[band].load(std::memory_order_acquire) != generation)
         return nullptr;
-    const int top = band * e.order.bandRows;
-    const int rows = e.order.imageHeight - top < e.order.bandRows ? e.order.imageHeight - top : e.order.bandRows;
-    return e.imageBits + static_cast<size_t>(e.order.imageHeight - top - rows) * e.order.imageWidth;
+    return e.bandTexels[band];
 }
 
 EyeWorkOutcome finishEyeWork(int eye)
@@ -414,7 +434,9 @@ void forgetCaptureWorkers()
             w.state.store(Absent);
         }
         free(e.published);
+        free(e.bandTexels);
         e.published = nullptr;
+        e.bandTexels = nullptr;
         e.publishedCapacity = 0;
     }
 }

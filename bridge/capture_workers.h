@@ -5,11 +5,12 @@
 // touches GL or the runtime.
 //
 // Each worker gets and releases its own window DC (a DC is released on the thread
-// that got it) and keeps its memory DC and DIB sections between frames: the eye's
-// image (no larger than its texture) and, for a scaled window, a band of the
-// window's rows. A band is handed over with atomics alone, as a wait on a kernel
-// object goes through the wine server under Wine; between frames a worker sleeps
-// on its event, and one idle for a second ends, releasing what it kept.
+// that got it) and keeps its memory DC and DIB sections between frames: its run
+// of the eye's image rows (the eye's workers together hold no more than the
+// image, which fits the texture) and, for a scaled window, the window rows of one
+// band. Bands are uploaded in order as each worker publishes its own. A band is handed over with atomics alone, as a
+// wait on a kernel object goes through the wine server under Wine; between frames a worker sleeps on its event, and one
+// idle for a second ends, releasing what it kept.
 //
 // A worker holds a reference to this library and ends with
 // FreeLibraryAndExitThread, so a host that frees the library without vrDestroy
