@@ -14,6 +14,9 @@ struct Counters {
 } counters;
 
 std::atomic<int> failing[3];
+std::atomic<int> bitBltsBeforeAction{-1};
+void (*bitBltAction)(void*) = nullptr;
+void* bitBltActionContext = nullptr;
 std::atomic<int> passingFirst[3];
 
 bool failsNow(FailingCall function)
@@ -99,6 +102,8 @@ HBITMAP WINAPI hookCreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, 
 }
 BOOL WINAPI hookBitBlt(HDC to, int x, int y, int w, int h, HDC from, int fromX, int fromY, DWORD rop)
 {
+    if (bitBltsBeforeAction.load() >= 0 && bitBltsBeforeAction.fetch_sub(1) == 0)
+        bitBltAction(bitBltActionContext);
     if (failsNow(FailingCall::BitBlt))
         return FALSE;
     return realBitBlt(to, x, y, w, h, from, fromX, fromY, rop);
@@ -193,4 +198,11 @@ void failNextCalls(FailingCall function, int calls, int passing)
 {
     passingFirst[static_cast<int>(function)] = calls > 0 ? passing : 0;
     failing[static_cast<int>(function)] = calls;
+}
+
+void runBeforeBitBlt(int passing, void (*action)(void*), void* context)
+{
+    bitBltAction = action;
+    bitBltActionContext = context;
+    bitBltsBeforeAction = passing;
 }

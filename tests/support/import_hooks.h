@@ -30,3 +30,8 @@ SystemObjectCounts systemObjectCounts();
 // fail without reaching the system: BitBlt returns FALSE, the makers return null.
 enum class FailingCall { BitBlt, CreateCompatibleDC, CreateDIBSection };
 void failNextCalls(FailingCall function, int calls, int passing = 0);
+
+// After `passing` BitBlt calls that go through, runs `action` once, on the thread
+// that makes the next call, before that call reaches the system: a test's way to
+// change a window in the middle of a capture.
+void runBeforeBitBlt(int passing, void (*action)(void*), void* context);
