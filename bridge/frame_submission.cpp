@@ -27,15 +27,23 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
     layer.Header.Type = ovrLayerType_EyeFov;
     layer.Header.Flags = ovrLayerFlag_TextureOriginAtBottomLeft;
 
+    // Before vrInit, or once the session that made the targets has ended, there is
+    // nothing to draw into (and, before vrInit, no GL context).
+    bool live[2] = {};
+    for (int eye = 0; eye < 2; ++eye) {
+        const EyeColorTarget* target = state.eyeColorTargets[eye];
+        live[eye] = target && state.eyeDepthBuffers[eye] && state.hmdSession && target->session == state.hmdSession;
+    }
+    // The second eye's window is copied while the first eye's goes up.
+    if (live[1])
+        prepareEyeWindowCapture(1, windows[1], state.eyeColorTargets[1]->width, state.eyeColorTargets[1]->height);
+
     for (int eye = 0; eye < 2; ++eye) {
         EyeColorTarget* target = state.eyeColorTargets[eye];
         EyeDepthBuffer* depth = state.eyeDepthBuffers[eye];
-        // Before vrInit, or once the session that made the targets has ended, there
-        // is nothing to draw into (and, before vrInit, no GL context).
-        const bool live = target && depth && state.hmdSession && target->session == state.hmdSession;
         layer.RenderPose[eye] = state.eyePoses[eye];
         layer.SensorSampleTime = state.sensorSampleTime;
-        if (!live) {
+        if (!live[eye]) {
             layer.Fov[eye] = ovrFovFrom(fovForWindow(windows[eye]));
             continue;
         }

@@ -219,77 +219,135 @@ void copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint texture, int te
     }
 }
 
+// An order on an eye's workers, begun by prepareEyeWindowCapture or by the
+// capture itself, until the capture has uploaded its bands and finished it.
+struct BegunOrder {
+    bool active = false;
+    HWND window = nullptr;
+    int textureWidth = 0, textureHeight = 0;
+    int windowWidth = 0, windowHeight = 0;
+    ImageSize image;
+    int bandRows = 0, bandCount = 0;
+};
+
+BegunOrder begunOrders[2];
+
+enum class Begin { Begun, NothingToCopy, NoWorker };
+
+// Reads the client area and, when there is something to copy, starts the eye's
+// workers on it.
+Begin beginOnWorkers(int eye, HWND window, int textureWidth, int textureHeight, BegunOrder& begun)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    begun = BegunOrder();
+    begun.window = window;
+    begun.textureWidth = textureWidth;
+    begun.textureHeight = textureHeight;
+    begun.windowWidth = client.right - client.left;
+    begun.windowHeight = client.bottom - client.top;
+    const int w = begun.windowWidth, h = begun.windowHeight;
+    if (w <= 0 || h <= 0)
+        return Begin::NothingToCopy;
+    begun.image = fittedImageSize(w, h, textureWidth, textureHeight);
+    if (begun.image.width == 0 || begun.image.height == 0)
+        return Begin::NothingToCopy;
+
+    EyeFilters& f = eyeFilters[eye];
+    const bool scaled = w != begun.image.width || h != begun.image.height;
+    if (scaled && (f.windowWidth != w || f.windowHeight != h || f.imageWidth != begun.image.width ||
+                   f.imageHeight != begun.image.height)) {
+        releaseFilters(f);
+        if (!buildFilter(f.columns, w, begun.image.width) || !buildFilter(f.rows, h, begun.image.height)) {
+            releaseFilters(f);
+            begun.image = ImageSize();
+            return Begin::NothingToCopy; // a failed capture
+        }
+        f.windowWidth = w;
+        f.windowHeight = h;
+        f.imageWidth = begun.image.width;
+        f.imageHeight = begun.image.height;
+    }
+    EyeWorkOrder order;
+    order.window = window;
+    order.windowWidth = w;
+    order.windowHeight = h;
+    order.imageWidth = begun.image.width;
+    order.imageHeight = begun.image.height;
+    order.bandRows = bandRowsFor(begun.image.width, begun.image.height);
+    order.bandCount = (begun.image.height + order.bandRows - 1) / order.bandRows;
+    order.swapBytes = currentUploadFormat() == UploadFormat::Rgba;
+    order.columns = scaled ? &f.columns : nullptr;
+    order.rows = scaled ? &f.rows : nullptr;
+    if (!beginEyeWork(eye, order))
+        return Begin::NoWorker;
+    begun.bandRows = order.bandRows;
+    begun.bandCount = order.bandCount;
+    begun.active = true;
+    return Begin::Begun;
+}
+
+// An order begun for a frame that then did not take it up.
+void dropBegunOrder(int eye)
+{
+    if (!begunOrders[eye].active)
+        return;
+    finishEyeWork(eye);
+    begunOrders[eye].active = false;
+}
+
 // The same frame as copyWindow's, with the copying and filtering on the eye's
 // workers and the uploads here, band by band as they are published. False, with
 // nothing done, when a worker cannot start.
 bool captureOnWorkers(int eye, HWND window, GLuint texture, int textureWidth, int textureHeight,
                       EyeCaptureResult& result)
 {
-    RECT client = {};
-    GetClientRect(window, &client);
-    const int w = client.right - client.left;
-    const int h = client.bottom - client.top;
-    if (w < 0 || h < 0 || (w == 0 && h == 0)) {
-        applyWindowShape(result.fov, w, h);
-        return true;
-    }
-    const ImageSize image = fittedImageSize(w, h, textureWidth, textureHeight);
-    const TextureRect imageRect = {0, textureHeight - image.height, image.width, image.height};
-    if (image.width == 0 || image.height == 0) {
-        applyWindowShape(result.fov, w, h);
-        result.image = image;
-        result.viewport = imageRect;
-        return true;
-    }
-
-    EyeFilters& f = eyeFilters[eye];
-    const bool scaled = w != image.width || h != image.height;
-    if (scaled &&
-        (f.windowWidth != w || f.windowHeight != h || f.imageWidth != image.width || f.imageHeight != image.height)) {
-        releaseFilters(f);
-        if (!buildFilter(f.columns, w, image.width) || !buildFilter(f.rows, h, image.height)) {
-            releaseFilters(f);
+    BegunOrder& begun = begunOrders[eye];
+    if (!begun.active) {
+        const Begin began = beginOnWorkers(eye, window, textureWidth, textureHeight, begun);
+        if (began == Begin::NoWorker)
+            return false;
+        if (began == Begin::NothingToCopy) {
+            const int w = begun.windowWidth, h = begun.windowHeight;
             applyWindowShape(result.fov, w, h);
+            // 0 x N or N x 0: an empty rectangle of its own, as the fov's zero pair
+            // says; a minimised window, or a filter without memory, as a failed capture.
+            if (w >= 0 && h >= 0 && (w == 0) != (h == 0)) {
+                result.image = fittedImageSize(w, h, textureWidth, textureHeight);
+                result.viewport = {0, textureHeight - result.image.height, result.image.width, result.image.height};
+            }
             return true;
         }
-        f.windowWidth = w;
-        f.windowHeight = h;
-        f.imageWidth = image.width;
-        f.imageHeight = image.height;
     }
-    EyeWorkOrder order;
-    order.window = window;
-    order.windowWidth = w;
-    order.windowHeight = h;
-    order.imageWidth = image.width;
-    order.imageHeight = image.height;
-    order.bandRows = bandRowsFor(image.width, image.height);
-    order.bandCount = (image.height + order.bandRows - 1) / order.bandRows;
-    order.swapBytes = currentUploadFormat() == UploadFormat::Rgba;
-    order.columns = scaled ? &f.columns : nullptr;
-    order.rows = scaled ? &f.rows : nullptr;
-    if (!beginEyeWork(eye, order))
-        return false;
-    applyWindowShape(result.fov, w, h);
+    applyWindowShape(result.fov, begun.windowWidth, begun.windowHeight);
+    const ImageSize image = begun.image;
 
     glBindTexture(GL_TEXTURE_2D, texture);
-    for (int band = 0; band < order.bandCount; ++band) {
+    for (int band = 0; band < begun.bandCount; ++band) {
         const uint32_t* texels = awaitBand(eye, band);
         if (!texels)
             break;
-        const int top = band * order.bandRows;
-        const int rows = image.height - top < order.bandRows ? image.height - top : order.bandRows;
+        const int top = band * begun.bandRows;
+        const int rows = image.height - top < begun.bandRows ? image.height - top : begun.bandRows;
         uploadBand(texels, image.width, image.height - top - rows, rows);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     const EyeWorkOutcome outcome = finishEyeWork(eye);
+    begun.active = false;
     if (outcome.began)
         result.written = image;
     if (outcome.whole) {
         result.image = image;
-        result.viewport = imageRect;
+        result.viewport = {0, textureHeight - image.height, image.width, image.height};
     }
     return true;
+}
+
+bool namesAWindow(int eye, HWND window)
+{
+    // A handle that names no window is a failed capture: GetDC(0) would copy the
+    // whole screen into the headset.
+    return eye >= 0 && eye <= 1 && window && IsWindow(window);
 }
 
 } // namespace
@@ -299,9 +357,13 @@ EyeCaptureResult captureEyeWindow(int eye, HWND window, GLuint texture, int text
     EyeCaptureResult result;
     result.viewport = {0, 0, textureWidth, textureHeight};
     result.fov = fovForWindow(window);
-    // A handle that names no window is a failed capture: GetDC(0) would copy the
-    // whole screen into the headset.
-    if (eye < 0 || eye > 1 || !texture || !window || !IsWindow(window))
+    if (eye >= 0 && eye <= 1 && begunOrders[eye].active) {
+        const BegunOrder& begun = begunOrders[eye];
+        if (begun.window != window || begun.textureWidth != textureWidth || begun.textureHeight != textureHeight ||
+            !texture || !IsWindow(window))
+            dropBegunOrder(eye);
+    }
+    if (!texture || !namesAWindow(eye, window))
         return result;
     // A worker that cannot start leaves the frame to this thread alone.
     if (workersWanted && captureOnWorkers(eye, window, texture, textureWidth, textureHeight, result))
@@ -318,6 +380,14 @@ EyeCaptureResult captureEyeWindow(int eye, HWND window, GLuint texture, int text
     return result;
 }
 
+void prepareEyeWindowCapture(int eye, HWND window, int textureWidth, int textureHeight)
+{
+    if (!workersWanted || !namesAWindow(eye, window))
+        return;
+    dropBegunOrder(eye);
+    beginOnWorkers(eye, window, textureWidth, textureHeight, begunOrders[eye]);
+}
+
 void configureEyeWindowCaptures(int textureWidth)
 {
     char workers[4] = {};
@@ -328,12 +398,16 @@ void configureEyeWindowCaptures(int textureWidth)
 
 void releaseEyeWindowCaptures()
 {
+    for (int eye = 0; eye < 2; ++eye)
+        dropBegunOrder(eye);
     stopCaptureWorkers();
     releaseEyeWindowCapturesAtUnload();
 }
 
 void releaseEyeWindowCapturesAtUnload()
 {
+    for (BegunOrder& begun : begunOrders)
+        begun = BegunOrder();
     forgetCaptureWorkers();
     for (EyeFilters& f : eyeFilters)
         releaseFilters(f);

@@ -55,6 +55,12 @@ struct EyeCaptureResult {
 // failed capture releases that eye's kept objects.
 EyeCaptureResult captureEyeWindow(int eye, HWND window, GLuint texture, int textureWidth, int textureHeight);
 
+// Starts the copy of eye `eye`'s window on its workers ahead of captureEyeWindow,
+// so that it runs while the frame thread uploads the other eye; the next
+// captureEyeWindow of that eye takes it up when its window and texture size are
+// these, and otherwise lets it go. No GL, nothing the runtime sees.
+void prepareEyeWindowCapture(int eye, HWND window, int textureWidth, int textureHeight);
+
 // At vrInit, with the eye textures made: whether workers run, and the uploads'
 // form (banded_upload.h), for eye textures textureWidth wide.
 void configureEyeWindowCaptures(int textureWidth);

@@ -88,7 +88,7 @@ TEST_P(CaptureGdiFailures, leaveThatEyeClearAndWholeTheFrameSubmittedNothingHeld
         left->resize(1280, 720);
     }
     const unsigned framesBefore = simhmd_GetFrameCount();
-    failNextCalls(GetParam().call, 1, GetParam().passing); // the left eye's, which come first
+    failNextCalls(GetParam().call, 1, GetParam().passing, left->handle());
 
     const SimHmdFrame failed = frame();
 
@@ -245,7 +245,7 @@ TEST_P(WindowChangedDuringItsCopy, leavesThatEyeClearTheFrameSubmittedAndTheNext
     PendingChange pending = {&owner, GetParam().change};
     runBeforeBitBlt(
         2, [](void* p) { static_cast<PendingChange*>(p)->owner->change(static_cast<PendingChange*>(p)->change); },
-        &pending);
+        &pending, window.handle());
 
     const SimHmdFrame changed = frame(&window);
 

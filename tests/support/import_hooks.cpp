@@ -14,6 +14,16 @@ struct Counters {
 } counters;
 
 std::atomic<int> failing[3];
+std::atomic<HWND> failingOnlyFor{nullptr};
+std::atomic<HWND> actionOnlyFor{nullptr};
+// The window whose DC this thread holds, from GetDC to ReleaseDC.
+thread_local HWND dcWindowOfThisThread = nullptr;
+
+bool concerns(const std::atomic<HWND>& onlyFor)
+{
+    const HWND window = onlyFor.load();
+    return !window || window == dcWindowOfThisThread;
+}
 std::atomic<int> bitBltsBeforeAction{-1};
 void (*bitBltAction)(void*) = nullptr;
 void* bitBltActionContext = nullptr;
@@ -21,6 +31,8 @@ std::atomic<int> passingFirst[3];
 
 bool failsNow(FailingCall function)
 {
+    if (!concerns(failingOnlyFor))
+        return false;
     std::atomic<int>& passing = passingFirst[static_cast<int>(function)];
     for (int n = passing.load(); n > 0;)
         if (passing.compare_exchange_weak(n, n - 1))
@@ -59,11 +71,15 @@ HDC WINAPI hookGetDC(HWND window)
 {
     HDC dc = realGetDC(window);
     countIf(dc != nullptr, counters.windowDcsGot);
+    if (dc)
+        dcWindowOfThisThread = window;
     return dc;
 }
 int WINAPI hookReleaseDC(HWND window, HDC dc)
 {
     int released = realReleaseDC(window, dc);
+    if (window == dcWindowOfThisThread)
+        dcWindowOfThisThread = nullptr;
     countIf(released != 0, counters.windowDcsReleased);
     return released;
 }
@@ -102,7 +118,7 @@ HBITMAP WINAPI hookCreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, 
 }
 BOOL WINAPI hookBitBlt(HDC to, int x, int y, int w, int h, HDC from, int fromX, int fromY, DWORD rop)
 {
-    if (bitBltsBeforeAction.load() >= 0 && bitBltsBeforeAction.fetch_sub(1) == 0)
+    if (concerns(actionOnlyFor) && bitBltsBeforeAction.load() >= 0 && bitBltsBeforeAction.fetch_sub(1) == 0)
         bitBltAction(bitBltActionContext);
     if (failsNow(FailingCall::BitBlt))
         return FALSE;
@@ -194,14 +210,16 @@ SystemObjectCounts systemObjectCounts()
     return counts;
 }
 
-void failNextCalls(FailingCall function, int calls, int passing)
+void failNextCalls(FailingCall function, int calls, int passing, HWND onlyFor)
 {
+    failingOnlyFor = onlyFor;
     passingFirst[static_cast<int>(function)] = calls > 0 ? passing : 0;
     failing[static_cast<int>(function)] = calls;
 }
 
-void runBeforeBitBlt(int passing, void (*action)(void*), void* context)
+void runBeforeBitBlt(int passing, void (*action)(void*), void* context, HWND onlyFor)
 {
+    actionOnlyFor = onlyFor;
     bitBltAction = action;
     bitBltActionContext = context;
     bitBltsBeforeAction = passing;

@@ -28,10 +28,13 @@ SystemObjectCounts systemObjectCounts();
 
 // After `passing` calls that go through, the next `calls` calls of the function
 // fail without reaching the system: BitBlt returns FALSE, the makers return null.
+// With `onlyFor`, only calls made on a thread while it holds a DC of that window
+// count (the capture's eyes may copy at the same time, each on threads of its own).
 enum class FailingCall { BitBlt, CreateCompatibleDC, CreateDIBSection };
-void failNextCalls(FailingCall function, int calls, int passing = 0);
+void failNextCalls(FailingCall function, int calls, int passing = 0, HWND onlyFor = nullptr);
 
 // After `passing` BitBlt calls that go through, runs `action` once, on the thread
 // that makes the next call, before that call reaches the system: a test's way to
 // change a window in the middle of a capture.
-void runBeforeBitBlt(int passing, void (*action)(void*), void* context);
+// `onlyFor` as for failNextCalls.
+void runBeforeBitBlt(int passing, void (*action)(void*), void* context, HWND onlyFor = nullptr);
