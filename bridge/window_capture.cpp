@@ -334,6 +334,8 @@ bool captureOnWorkers(int eye, HWND window, GLuint texture, int textureWidth, in
     glBindTexture(GL_TEXTURE_2D, 0);
     const EyeWorkOutcome outcome = finishEyeWork(eye);
     begun.active = false;
+    // What a frame without workers kept for this eye.
+    releaseAll(eyeCaptures[eye]);
     if (outcome.began)
         result.written = image;
     if (outcome.whole) {

@@ -123,6 +123,42 @@ TEST_P(CaptureGdiFailures, leaveThatEyeClearAndWholeTheFrameSubmittedNothingHeld
 
 namespace {
 
+TEST(CaptureWorkers, thatCannotStartLeaveTheFrameToTheFrameThreadWholeAndAreStartedOnALaterFrame)
+{
+    jnihost::JavaHost& host = *EyeWindowSession::current->host;
+    EyeWindow& left = *EyeWindowSession::current->left;
+    EyeWindow& right = *EyeWindowSession::current->right;
+    static const bool hooked = hookThreadStarts(GetModuleHandleW(L"ZarnikVR.dll"));
+    ASSERT_TRUE(hooked);
+    host.vrDestroy(); // no worker left running
+    host.vrInit(100);
+    failNextCalls(FailingCall::CreateThread, 1000);
+    const auto frame = [&] {
+        host.getEyeTransforms();
+        left.paint();
+        right.paint();
+        host.submitFrame();
+        return lastSimFrame();
+    };
+
+    const SimHmdFrame alone = frame();
+    failNextCalls(FailingCall::CreateThread, 0);
+    const SimHmdFrame later = frame();
+
+    for (const SimHmdFrame* submitted : {&alone, &later}) {
+        SCOPED_TRACE(submitted == &alone ? "no worker could start" : "workers again");
+        const ovrLayerEyeFov& layer = submitted->layers[0];
+        EXPECT_EQ(layer.Viewport[ovrEye_Left].Size.w, left.width());
+        EXPECT_EQ(differencesFromWindow(committedPixels(layer.ColorTexture[ovrEye_Left]), left,
+                                        fourthByteGdiDelivers(left.handle())),
+                  "");
+        EXPECT_EQ(differencesFromWindow(committedPixels(layer.ColorTexture[ovrEye_Right]), right,
+                                        fourthByteGdiDelivers(right.handle())),
+                  "");
+    }
+    EXPECT_EQ(host.violationReport(), "");
+}
+
 // A window of a thread of its own, which keeps serving its messages while the frame
 // thread is in submitFrame, so that it can be changed in the middle of a capture.
 class WindowOnItsOwnThread {

@@ -13,7 +13,7 @@ struct Counters {
     std::atomic<long> glContextsMade{0}, glContextsDeleted{0};
 } counters;
 
-std::atomic<int> failing[3];
+std::atomic<int> failing[4];
 std::atomic<HWND> failingOnlyFor{nullptr};
 std::atomic<HWND> actionOnlyFor{nullptr};
 // The window whose DC this thread holds, from GetDC to ReleaseDC.
@@ -27,7 +27,7 @@ bool concerns(const std::atomic<HWND>& onlyFor)
 std::atomic<int> bitBltsBeforeAction{-1};
 void (*bitBltAction)(void*) = nullptr;
 void* bitBltActionContext = nullptr;
-std::atomic<int> passingFirst[3];
+std::atomic<int> passingFirst[4];
 
 bool failsNow(FailingCall function)
 {
@@ -52,6 +52,7 @@ decltype(&DeleteDC) realDeleteDC;
 decltype(&CreateCompatibleBitmap) realCreateCompatibleBitmap;
 decltype(&CreateDIBSection) realCreateDIBSection;
 decltype(&BitBlt) realBitBlt;
+decltype(&CreateThread) realCreateThread;
 decltype(&DeleteObject) realDeleteObject;
 decltype(&GlobalAlloc) realGlobalAlloc;
 decltype(&GlobalFree) realGlobalFree;
@@ -124,6 +125,13 @@ BOOL WINAPI hookBitBlt(HDC to, int x, int y, int w, int h, HDC from, int fromX, 
         return FALSE;
     return realBitBlt(to, x, y, w, h, from, fromX, fromY, rop);
 }
+HANDLE WINAPI hookCreateThread(SECURITY_ATTRIBUTES* security, SIZE_T stack, LPTHREAD_START_ROUTINE start,
+                               void* parameter, DWORD flags, DWORD* id)
+{
+    if (failsNow(FailingCall::CreateThread))
+        return nullptr;
+    return realCreateThread(security, stack, start, parameter, flags, id);
+}
 BOOL WINAPI hookDeleteObject(HGDIOBJ object)
 {
     BOOL deleted = realDeleteObject(object);
@@ -191,6 +199,11 @@ bool watchSystemObjects(HMODULE module)
     makers &= hookImport(module, "opengl32.dll", "wglCreateContext", realWglCreateContext, &hookWglCreateContext);
     makers &= hookImport(module, "opengl32.dll", "wglGetProcAddress", realWglGetProcAddress, &hookWglGetProcAddress);
     return makers;
+}
+
+bool hookThreadStarts(HMODULE module)
+{
+    return hookImport(module, "kernel32.dll", "CreateThread", realCreateThread, &hookCreateThread);
 }
 
 SystemObjectCounts systemObjectCounts()

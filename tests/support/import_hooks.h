@@ -26,11 +26,16 @@ struct SystemObjectCounts {
 bool watchSystemObjects(HMODULE module);
 SystemObjectCounts systemObjectCounts();
 
+// Hooks CreateThread in `module`'s imports, for failNextCalls; false when it is not
+// imported.
+bool hookThreadStarts(HMODULE module);
+
 // After `passing` calls that go through, the next `calls` calls of the function
 // fail without reaching the system: BitBlt returns FALSE, the makers return null.
 // With `onlyFor`, only calls made on a thread while it holds a DC of that window
 // count (the capture's eyes may copy at the same time, each on threads of its own).
-enum class FailingCall { BitBlt, CreateCompatibleDC, CreateDIBSection };
+// CreateThread fails when it is hooked (hookThreadStarts), returning null.
+enum class FailingCall { BitBlt, CreateCompatibleDC, CreateDIBSection, CreateThread };
 void failNextCalls(FailingCall function, int calls, int passing = 0, HWND onlyFor = nullptr);
 
 // After `passing` BitBlt calls that go through, runs `action` once, on the thread
