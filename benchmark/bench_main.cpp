@@ -22,7 +22,7 @@
 
 #include "clock.h"
 #include "error_box_watch.h"
-#include "sample_host.h"
+#include "this_program.h"
 #include "capture_routes.h"
 #include "changing_views.h"
 #include "copy_floor.h"
@@ -153,14 +153,14 @@ void printRoute(const char* name, const RouteResult& r, double budgetMs, double 
 int main(int argc, char** argv)
 {
     setvbuf(stdout, nullptr, _IONBF, 0);
-    demo::startErrorBoxWatch("zarnik_bench");
+    hostkit::startErrorBoxWatch("zarnik_bench");
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: zarnik_bench.exe [--size WxH]... [--frames N] [--json]   (N at least 10, "
                              "W x H at most 4096 x 3072)\n");
         return 2;
     }
-    const std::wstring library = demo::besideThisProgram(L"ZarnikVR.dll");
+    const std::wstring library = hostkit::besideThisProgram(L"ZarnikVR.dll");
     if (!simhmd_Available() || GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES) {
         std::fprintf(stderr, "zarnik_bench: ZarnikVR.dll must be beside the program and the simulated headset "
                              "LibOVRRT32_1.dll in the folder LIBOVR_DLL_DIR names (build/runtime): build the "
@@ -243,12 +243,12 @@ int main(int argc, char** argv)
         RouteResult original = {"original", bytesPerFrame, {}};
         for (int i = 0; i < options.frames; ++i) {
             views->draw(view++);
-            const LARGE_INTEGER t0 = demo::now();
+            const LARGE_INTEGER t0 = hostkit::now();
             const double c0 = bench::processCpuMs();
             route.capture(views->left().handle());
             route.capture(views->right().handle());
             original.costs.cpuMs.push_back(bench::processCpuMs() - c0);
-            original.costs.wallMs.push_back(demo::millisecondsBetween(t0, demo::now()));
+            original.costs.wallMs.push_back(hostkit::millisecondsBetween(t0, hostkit::now()));
         }
 
         const TexelCheck texels = checkTexels(host, *views, route, lib, view);
@@ -293,5 +293,5 @@ int main(int argc, char** argv)
     }
 
     host.vrDestroy();
-    demo::endProgram(0);
+    hostkit::endProgram(0);
 }

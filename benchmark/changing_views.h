@@ -17,11 +17,11 @@ public:
     // Draws frame `frame`'s view into both windows and shows it.
     void draw(int frame);
 
-    demo::HostEyeWindow& left() { return *left_; }
-    demo::HostEyeWindow& right() { return *right_; }
+    hostkit::HostEyeWindow& left() { return *left_; }
+    hostkit::HostEyeWindow& right() { return *right_; }
 
 private:
-    std::unique_ptr<demo::HostEyeWindow> left_, right_;
+    std::unique_ptr<hostkit::HostEyeWindow> left_, right_;
 };
 
 } // namespace bench

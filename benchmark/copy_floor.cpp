@@ -85,7 +85,7 @@ void CopyFloor::frame(double& singleMs, double& threadedMs)
     // Each copy from and to buffers that the one before did not touch.
     double best = 0.0;
     for (int way = 0; way < 2; ++way) {
-        const LARGE_INTEGER t0 = demo::now();
+        const LARGE_INTEGER t0 = hostkit::now();
         for (int eye = 0; eye < 2; ++eye) {
             unsigned char* from = nextBuffer();
             unsigned char* to = nextBuffer();
@@ -96,7 +96,7 @@ void CopyFloor::frame(double& singleMs, double& threadedMs)
             // Touched afterwards, so the copy cannot be left out.
             from[eyeBytes_ / 2] = static_cast<unsigned char>(to[eyeBytes_ / 3] + 1);
         }
-        const double ms = demo::millisecondsBetween(t0, demo::now());
+        const double ms = hostkit::millisecondsBetween(t0, hostkit::now());
         best = way == 0 || ms < best ? ms : best;
     }
     singleMs = best;
@@ -106,7 +106,7 @@ void CopyFloor::frame(double& singleMs, double& threadedMs)
     unsigned char* to[2] = {nextBuffer(), nextBuffer()};
     const std::size_t n = parts_.size();
     const std::size_t perEye[2] = {(n + 1) / 2, n / 2 > 0 ? n / 2 : 1};
-    const LARGE_INTEGER t0 = demo::now();
+    const LARGE_INTEGER t0 = hostkit::now();
     for (int eye = 0; eye < 2; ++eye) {
         if (n == 1 && eye == 1) {
             // One thread: the second eye after the first, on it.
@@ -124,7 +124,7 @@ void CopyFloor::frame(double& singleMs, double& threadedMs)
     }
     for (Part& part : parts_)
         WaitForSingleObject(part.done, INFINITE);
-    threadedMs = demo::millisecondsBetween(t0, demo::now());
+    threadedMs = hostkit::millisecondsBetween(t0, hostkit::now());
 }
 
 } // namespace bench

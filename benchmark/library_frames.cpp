@@ -61,27 +61,27 @@ LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, ChangingViews& views
     std::vector<double> bitBlt, upload;
     for (int i = 0; i < frames; ++i) {
         const StageTimes before = stageTimes();
-        const LARGE_INTEGER t0 = demo::now();
+        const LARGE_INTEGER t0 = hostkit::now();
         const double c0 = processCpuMs();
         setCountedNative(Native::GetEyeTransforms);
         host.getEyeTransforms();
         setCountedNative(Native::None);
         const double c1 = processCpuMs();
-        const LARGE_INTEGER t1 = demo::now();
+        const LARGE_INTEGER t1 = hostkit::now();
 
         views.draw(firstView + i); // the host's own drawing: not the library's cost
 
-        const LARGE_INTEGER t2 = demo::now();
+        const LARGE_INTEGER t2 = hostkit::now();
         const double c2 = processCpuMs();
         setCountedNative(Native::SubmitFrame);
         host.submitFrame();
         setCountedNative(Native::None);
         glFinish();
         const double c3 = processCpuMs();
-        const LARGE_INTEGER t3 = demo::now();
+        const LARGE_INTEGER t3 = hostkit::now();
         const StageTimes after = stageTimes();
 
-        result.costs.wallMs.push_back(demo::millisecondsBetween(t0, t1) + demo::millisecondsBetween(t2, t3));
+        result.costs.wallMs.push_back(hostkit::millisecondsBetween(t0, t1) + hostkit::millisecondsBetween(t2, t3));
         result.costs.cpuMs.push_back((c1 - c0) + (c3 - c2));
         bitBlt.push_back(after.bitBltMs - before.bitBltMs);
         upload.push_back(after.uploadMs - before.uploadMs);

@@ -31,7 +31,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
     // nothing to draw into (and, before vrInit, no GL context).
     bool live[2] = {};
     for (int eye = 0; eye < 2; ++eye) {
-        const EyeColorTarget* target = state.eyeColorTargets[eye];
+        const EyeColorTarget* target = state.eyeColorTargets[eye].get();
         live[eye] = target && state.eyeDepthBuffers[eye] && state.hmdSession && target->session == state.hmdSession;
     }
     // The second eye's window is copied while the first eye's goes up.
@@ -39,8 +39,8 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
         prepareEyeWindowCapture(1, windows[1], state.eyeColorTargets[1]->width, state.eyeColorTargets[1]->height);
 
     for (int eye = 0; eye < 2; ++eye) {
-        EyeColorTarget* target = state.eyeColorTargets[eye];
-        EyeDepthBuffer* depth = state.eyeDepthBuffers[eye];
+        EyeColorTarget* target = state.eyeColorTargets[eye].get();
+        EyeDepthBuffer* depth = state.eyeDepthBuffers[eye].get();
         layer.RenderPose[eye] = state.eyePoses[eye];
         layer.SensorSampleTime = state.sensorSampleTime;
         if (!live[eye]) {

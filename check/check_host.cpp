@@ -21,29 +21,18 @@ constexpr unsigned vrDestroySeconds = 30;
 
 CheckHost::CheckHost(const std::wstring& libraryPath, int eyeWidth, int eyeHeight)
 {
-    left_ = std::make_unique<demo::HostEyeWindow>(L"ZarnikVR check: left eye", 0, 0, eyeWidth, eyeHeight);
-    right_ = std::make_unique<demo::HostEyeWindow>(L"ZarnikVR check: right eye", eyeWidth + 16, 0, eyeWidth, eyeHeight);
+    left_ = std::make_unique<hostkit::HostEyeWindow>(L"ZarnikVR check: left eye", 0, 0, eyeWidth, eyeHeight);
+    right_ =
+        std::make_unique<hostkit::HostEyeWindow>(L"ZarnikVR check: right eye", eyeWidth + 16, 0, eyeWidth, eyeHeight);
     labelFont_ = CreateFontW(-eyeHeight / 16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Arial");
     java_.loadLibrary(libraryPath);
     java_.setStaticInt("leftHWND", left_->hostHandle());
     java_.setStaticInt("rightHWND", right_->hostHandle());
-    java_.setHostCallHook([this](const jnihost::HostCall& call) {
-        if (call.method == "quitVR") {
-            if (quitFrame_ < 0)
-                quitFrame_ = frames_;
-        } else if (call.method == "movePilotBy" && call.args.size() == 4) {
-            moves_.calls += 1;
-            for (int i = 0; i < 4; ++i)
-                moves_.total[i] += call.args[i];
-            pilot_.moveBy(call.args[0], call.args[1], call.args[2], call.args[3]);
-        }
-    });
 }
 
 CheckHost::~CheckHost()
 {
-    java_.setHostCallHook(nullptr);
     if (labelFont_)
         DeleteObject(labelFont_);
 }
@@ -57,11 +46,11 @@ std::optional<jnihost::JavaException> CheckHost::vrInit()
     return java_.pendingException();
 }
 
-void CheckHost::drawEye(demo::HostEyeWindow& window, const char* transformField, const char* label)
+void CheckHost::drawEye(hostkit::HostEyeWindow& window, const char* transformField, const char* label)
 {
     const HDC dc = window.backBuffer();
     if (const jnihost::TransformMatrix* eye = java_.staticTransform(transformField))
-        demo::drawSampleWorld(dc, window.width(), window.height(), demo::eyeInWorld(*eye, pilot_));
+        hostkit::drawSampleWorld(dc, window.width(), window.height(), hostkit::eyeInWorld(eye->m, calls_.pilot()));
     const HGDIOBJ previousFont =
         SelectObject(dc, labelFont_ ? static_cast<HGDIOBJ>(labelFont_) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
@@ -76,26 +65,26 @@ FrameTimes CheckHost::frame()
 {
     FrameTimes times;
     armWatchdog("getEyeTransforms", frameStepSeconds);
-    const LARGE_INTEGER t0 = demo::now();
+    const LARGE_INTEGER t0 = hostkit::now();
     java_.getEyeTransforms();
-    const LARGE_INTEGER t1 = demo::now();
+    const LARGE_INTEGER t1 = hostkit::now();
     armWatchdog("drawing the eye windows", frameStepSeconds);
     drawEye(*left_, "leftEyeTransform", "left eye");
     drawEye(*right_, "rightEyeTransform", "right eye");
     armWatchdog("submitFrame", frameStepSeconds);
-    const LARGE_INTEGER t2 = demo::now();
+    const LARGE_INTEGER t2 = hostkit::now();
     java_.submitFrame();
-    const LARGE_INTEGER t3 = demo::now();
+    const LARGE_INTEGER t3 = hostkit::now();
     // The library's context is current on this thread (vrInit made it so).
     glFinish();
-    const LARGE_INTEGER t4 = demo::now();
+    const LARGE_INTEGER t4 = hostkit::now();
     disarmWatchdog();
-    times.getEyeTransforms = demo::millisecondsBetween(t0, t1);
-    times.submitFrame = demo::millisecondsBetween(t2, t3);
-    times.queuedGlWork = demo::millisecondsBetween(t3, t4);
-    frames_ += 1;
+    times.getEyeTransforms = hostkit::millisecondsBetween(t0, t1);
+    times.submitFrame = hostkit::millisecondsBetween(t2, t3);
+    times.queuedGlWork = hostkit::millisecondsBetween(t3, t4);
+    calls_.frameDone();
     collectViolations();
-    demo::pumpMessages();
+    hostkit::pumpMessages();
     return times;
 }
 

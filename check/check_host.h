@@ -1,5 +1,5 @@
-// The check's Java host: the sample host's world in two eye windows, driving
-// ZarnikVR.dll through the JNI host exactly as the Java reference host does, and
+// The check's Java host: the host kit's sample world in two eye windows, driving
+// ZarnikVR.dll through its own JNI host exactly as the Java reference host does, and
 // nothing of the simulated headset's control: it runs against whatever runtime
 // the library finds. Each eye window shows the sample world from its transform and
 // the eye's name; Enter held on the controller moves the pilot (movePilotBy).
@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "host_calls.h"
 #include "host_eye_window.h"
 #include "java_host.h"
-#include "sample_world.h"
 
 namespace check {
 
@@ -23,11 +23,6 @@ struct FrameTimes {
     double submitFrame;
     double queuedGlWork; // glFinish right after submitFrame: the GL work it left queued
     double total() const { return getEyeTransforms + submitFrame + queuedGlWork; }
-};
-
-struct PilotMoves {
-    int calls = 0;
-    float total[4] = {}; // sums of dx, dy, dz (host units) and yaw (degrees)
 };
 
 class CheckHost {
@@ -44,24 +39,21 @@ public:
     FrameTimes frame();
     void vrDestroy();
 
-    bool quitRequested() const { return quitFrame_ >= 0; }
-    int quitFrame() const { return quitFrame_; } // the frame in which quitVR came; -1 before
-    int frames() const { return frames_; }
-    const PilotMoves& pilotMoves() const { return moves_; }
+    bool quitRequested() const { return calls_.quitRequested(); }
+    int quitFrame() const { return calls_.quitFrame(); } // the frame in which quitVR came; -1 before
+    int frames() const { return calls_.frames(); }
+    const hostkit::PilotMoves& pilotMoves() const { return calls_.pilotMoves(); }
     // JNI misuse the host has seen, one line each; "" when none.
     const std::string& violations() const { return violations_; }
 
 private:
-    void drawEye(demo::HostEyeWindow& window, const char* transformField, const char* label);
+    void drawEye(hostkit::HostEyeWindow& window, const char* transformField, const char* label);
     void collectViolations();
 
     jnihost::JavaHost java_;
-    std::unique_ptr<demo::HostEyeWindow> left_, right_;
+    hostkit::HostCalls calls_{java_};
+    std::unique_ptr<hostkit::HostEyeWindow> left_, right_;
     HFONT labelFont_ = nullptr;
-    demo::Pilot pilot_;
-    PilotMoves moves_;
-    int frames_ = 0;
-    int quitFrame_ = -1;
     std::string violations_;
 };
 

@@ -10,6 +10,9 @@
 // otherwise one of check::ExitStatus, or -1 after the library's start-up error box.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,7 @@
 #include "check_watchdog.h"
 #include "frame_figures.h"
 #include "runtime_origin.h"
+#include "this_program.h"
 #include "upload_watch.h"
 #include "zarnik_version.h"
 
@@ -60,13 +64,13 @@ std::string parse(int argc, char** argv, int& seconds)
 [[noreturn]] void finish(const std::string& howItEnded, int status)
 {
     check::reportEnd(howItEnded, status);
-    demo::endProgram(check::reportedStatus());
+    hostkit::endProgram(check::reportedStatus());
 }
 
 // The library ends the process with exit(-1) once its error box is answered. The
 // exit's DLL clean-up can hang under Wine after DXGI, and the box watch thread must
 // not outlive user32's clean-up either: end here, as the library meant to.
-void endAfterTheLibrarysExit() { demo::endProgram(check::libraryBoxStatus); }
+void endAfterTheLibrarysExit() { hostkit::endProgram(check::libraryBoxStatus); }
 
 void recordErrorBox(const char* caption, const char* text)
 {
@@ -100,12 +104,15 @@ using check::reportLine;
 
 int main(int argc, char** argv)
 {
+    // LF alone, as in the report: text mode would end every line in CRLF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     setvbuf(stdout, nullptr, _IONBF, 0);
-    if (!check::openReport(check::besideThisProgram(L"zarnik-check.txt")))
-        demo::endProgram(check::cannotRun);
+    if (!check::openReport(hostkit::besideThisProgram(L"zarnik-check.txt")))
+        hostkit::endProgram(check::cannotRun);
     std::atexit(endAfterTheLibrarysExit);
-    demo::setErrorBoxListener(recordErrorBox);
-    demo::startErrorBoxWatch("zarnik_check");
+    hostkit::setErrorBoxListener(recordErrorBox);
+    hostkit::startErrorBoxWatch("zarnik_check");
     check::startWatchdog();
 
     reportLine("ZarnikVR check %s", ZARNIK_VERSION);
@@ -117,7 +124,7 @@ int main(int argc, char** argv)
         finish("bad command line: " + problem, check::badArguments);
     }
 
-    const std::wstring library = check::besideThisProgram(L"ZarnikVR.dll");
+    const std::wstring library = hostkit::besideThisProgram(L"ZarnikVR.dll");
     reportLine("library: %s", check::utf8(library).c_str());
     if (GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES)
         finish("ZarnikVR.dll is not beside zarnik_check.exe: keep the two files together", check::cannotRun);
@@ -147,7 +154,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> total, getEyeTransforms, submitFrame, queuedGlWork;
-    const LARGE_INTEGER start = demo::now();
+    const LARGE_INTEGER start = hostkit::now();
     int lastSecond = 0;
     double elapsed = 0.0;
     while (!host->quitRequested() && elapsed < seconds) {
@@ -156,7 +163,7 @@ int main(int argc, char** argv)
         getEyeTransforms.push_back(times.getEyeTransforms);
         submitFrame.push_back(times.submitFrame);
         queuedGlWork.push_back(times.queuedGlWork);
-        elapsed = demo::millisecondsBetween(start, demo::now()) / 1000.0;
+        elapsed = hostkit::millisecondsBetween(start, hostkit::now()) / 1000.0;
         if (static_cast<int>(elapsed) > lastSecond) {
             lastSecond = static_cast<int>(elapsed);
             std::printf("  %3d s  %5d frames, last %6.2f ms\n", lastSecond, host->frames(), times.total());
@@ -175,7 +182,7 @@ int main(int argc, char** argv)
     reportFigures("getEyeTransforms", getEyeTransforms);
     reportFigures("submitFrame", submitFrame);
     reportFigures("queued GL work", queuedGlWork);
-    const check::PilotMoves& moves = host->pilotMoves();
+    const hostkit::PilotMoves& moves = host->pilotMoves();
     reportLine("movePilotBy: %d calls; totals dx %.1f, dy %.1f, dz %.1f (host units), yaw %.1f deg", moves.calls,
                moves.total[0], moves.total[1], moves.total[2], moves.total[3]);
     const std::string& violations = host->violations();

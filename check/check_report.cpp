@@ -79,12 +79,4 @@ std::string utf8(const std::wstring& text)
     return result;
 }
 
-std::wstring besideThisProgram(const std::wstring& fileName)
-{
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const std::wstring program(path, length);
-    return program.substr(0, program.find_last_of(L"\\/") + 1) + fileName;
-}
-
 } // namespace check

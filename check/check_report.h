@@ -33,6 +33,5 @@ int reportedStatus();
 
 std::string utf8(const std::wstring& text);
 // The full path of a file in the folder of the running program.
-std::wstring besideThisProgram(const std::wstring& fileName);
 
 } // namespace check

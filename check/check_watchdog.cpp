@@ -5,9 +5,9 @@
 #include <atomic>
 #include <string>
 
-#include "error_box_watch.h"
 #include "check_report.h"
 #include "runtime_origin.h"
+#include "this_program.h"
 
 namespace check {
 
@@ -27,10 +27,10 @@ DWORD WINAPI watch(LPVOID)
         reportRuntimeOrigin();
         if (reportEnd(std::string(step) + " did not return within " + std::to_string(stepSeconds.load()) + " s",
                       stepHung))
-            demo::endProgram(stepHung);
+            hostkit::endProgram(stepHung);
         // The end was already reported (the library's error box) and its exit is
         // stuck: end with the status reported.
-        demo::endProgram(reportedStatus());
+        hostkit::endProgram(reportedStatus());
     }
 }
 

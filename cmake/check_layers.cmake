@@ -2,6 +2,8 @@
 # the operating system. Each layer target's include directories admit only the
 # layers below it; this check also refuses what include paths cannot stop: a
 # relative path out of the folder, or a name that only another folder's file has.
+# The programs are rooms of their own in the same way: each uses the host kit and
+# what lies below, never another program's folder; the host kit uses no program.
 #
 #   cmake -DSOURCE_DIR=<top of the sources> [-DSTAMP=<file to touch>] -P check_layers.cmake
 if(NOT SOURCE_DIR)
@@ -11,11 +13,16 @@ endif()
 set(allowed_platform platform)
 set(allowed_gl gl platform)
 set(allowed_bridge bridge gl platform)
+set(allowed_hostkit hostkit jnihost)
+set(programs demo check benchmark)
+foreach(program ${programs})
+    set(allowed_${program} ${program} hostkit jnihost simhmd instrumentation bridge gl platform)
+endforeach()
 # Every folder whose headers a layer might reach for.
-set(project_folders bridge gl platform simhmd jnihost demo benchmark instrumentation tests fuzz)
+set(project_folders bridge gl platform simhmd jnihost hostkit demo check benchmark instrumentation tests fuzz)
 
 set(violations "")
-foreach(layer platform gl bridge)
+foreach(layer platform gl bridge hostkit ${programs})
     file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.hpp
          ${SOURCE_DIR}/${layer}/*.c ${SOURCE_DIR}/${layer}/*.cpp)
     foreach(source ${sources})
@@ -63,7 +70,7 @@ foreach(layer platform gl bridge)
 endforeach()
 
 if(violations)
-    message(FATAL_ERROR "a layer includes from above it or beside it:${violations}")
+    message(FATAL_ERROR "a folder includes from one it may not use:${violations}")
 endif()
 if(STAMP)
     file(TOUCH ${STAMP})

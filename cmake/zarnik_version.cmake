@@ -3,10 +3,17 @@
 #   0.1.0-g1a2b3c4d        a clean checkout of commit 1a2b3c4d...
 #   0.1.0-g1a2b3c4d-dirty  the same with changes to tracked files
 #   0.1.0                  a tree without git (the commit is then "unknown")
-# Target zarnik_version gives zarnik_version.h (ZARNIK_VERSION, ZARNIK_COMMIT and
-# the number's parts); version.txt holds the version for scripts/package.sh.
+# Target zarnik_version gives zarnik_version.h (ZARNIK_VERSION, ZARNIK_COMMIT, the
+# number's parts and ZARNIK_VERSION_BUILD, the commit count that the version
+# resource's numeric version ends in); version.txt holds the version for
+# scripts/package.sh.
 set(ZARNIK_VERSION "${PROJECT_VERSION}")
 set(ZARNIK_COMMIT "unknown")
+# The fourth number of the numeric file version: the commit count, so that it grows
+# with every commit (a version resource's number holds at most 65535).
+set(ZARNIK_VERSION_BUILD 0)
+set(ZARNIK_COMPANY "The ZarnikVR developers")
+string(TIMESTAMP ZARNIK_COPYRIGHT_YEAR "%Y" UTC)
 
 find_package(Git QUIET)
 if(GIT_FOUND)
@@ -20,6 +27,22 @@ if(GIT_FOUND)
         execute_process(COMMAND ${GIT_EXECUTABLE} status --porcelain --untracked-files=no
                         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
                         OUTPUT_VARIABLE git_changes OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        execute_process(COMMAND ${GIT_EXECUTABLE} rev-list --count HEAD
+                        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} RESULT_VARIABLE git_count_status
+                        OUTPUT_VARIABLE git_count OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        if(git_count_status EQUAL 0 AND git_count MATCHES "^[0-9]+$")
+            set(ZARNIK_VERSION_BUILD ${git_count})
+            if(ZARNIK_VERSION_BUILD GREATER 65535)
+                set(ZARNIK_VERSION_BUILD 65535)
+            endif()
+        endif()
+        # The year of the commit, not of the build, so that a rebuild is the same file.
+        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%cd --date=format:%Y
+                        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} RESULT_VARIABLE git_year_status
+                        OUTPUT_VARIABLE git_year OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        if(git_year_status EQUAL 0 AND git_year MATCHES "^[0-9][0-9][0-9][0-9]$")
+            set(ZARNIK_COPYRIGHT_YEAR ${git_year})
+        endif()
         if(NOT git_changes STREQUAL "")
             string(APPEND ZARNIK_VERSION "-dirty")
         endif()

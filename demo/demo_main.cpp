@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 
 #include "contact_sheet.h"
@@ -25,6 +26,7 @@
 #include "sample_host.h"
 #include "scripted_session.h"
 #include "simhmd_control.h"
+#include "this_program.h"
 
 namespace {
 
@@ -93,8 +95,8 @@ int main(int argc, char** argv)
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     const Arguments args = parse(argc, argv);
-    demo::startErrorBoxWatch("zarnik_demo");
-    const std::wstring library = demo::besideThisProgram(L"ZarnikVR.dll");
+    hostkit::startErrorBoxWatch("zarnik_demo");
+    const std::wstring library = hostkit::besideThisProgram(L"ZarnikVR.dll");
     if (GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES) {
         std::fprintf(stderr, "zarnik_demo: %s not found: build the ZarnikVR target\n", narrow(library).c_str());
         return 1;
@@ -120,12 +122,15 @@ int main(int argc, char** argv)
     std::printf("  headset      %s, panel %dx%d at %.0f Hz (simulated)\n", profile.productName, profile.resolution.w,
                 profile.resolution.h, profile.refreshRate);
     std::printf("  eye windows  2 x %dx%d\n", args.eyeWidth, args.eyeHeight);
-    std::printf("  script       %d frames, then the runtime asks to quit\n\n", script.quitFrame());
+    std::printf("  script       %d frames, then one more in which the runtime asks to quit\n\n", script.quitFrame());
 
     std::map<int, std::string> keyFrames;
     for (const auto& key : script.keyFrames())
         keyFrames.emplace(key.frame, key.label); // a very short run may give two moments one frame
-    const int sheetEvery = script.quitFrame() / 24 > 0 ? script.quitFrame() / 24 : 1;
+    // 24 frames spread evenly over the scripted ones (fewer only in a shorter run).
+    std::set<int> sheetFrames;
+    for (int i = 0; i < 24; ++i)
+        sheetFrames.insert(i * script.quitFrame() / 24);
     demo::ContactSheet sheet(6, 320);
     int picturesWritten = 0, picturesFailed = 0, recentreFrame = -1, enterFrames = 0;
     const char* lastPhase = "";
@@ -141,7 +146,7 @@ int main(int argc, char** argv)
             lastPhase = report.phase;
         }
         const auto key = keyFrames.find(report.frame);
-        const bool onSheet = report.frame % sheetEvery == 0;
+        const bool onSheet = sheetFrames.count(report.frame) > 0;
         if (key == keyFrames.end() && !onSheet)
             return;
         demo::HeadsetView view;
@@ -185,7 +190,8 @@ int main(int argc, char** argv)
     Summary summary;
     summary.line("");
     summary.line("Summary");
-    summary.line("  frames run        %d (eye windows 2 x %dx%d)", result.framesRun, args.eyeWidth, args.eyeHeight);
+    summary.line("  frames run        %d: %d scripted and the one in which quit was asked (eye windows 2 x %dx%d)",
+                 result.framesRun, script.quitFrame(), args.eyeWidth, args.eyeHeight);
     if (result.quitSeen)
         summary.line("  quit              quitVR called in frame %d; the host's loop ended there",
                      result.quitSeenAtFrame);
@@ -219,5 +225,5 @@ int main(int argc, char** argv)
         std::fclose(file);
     }
     const bool ok = result.quitSeen && result.violations.empty() && result.runtimeShutDown && picturesFailed == 0;
-    demo::endProgram(ok ? 0 : 1);
+    hostkit::endProgram(ok ? 0 : 1);
 }

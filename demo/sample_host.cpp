@@ -12,35 +12,20 @@ namespace demo {
 SampleHost::SampleHost(const SessionOptions& options) : options_(options)
 {
     const int w = options.eyeWidth, h = options.eyeHeight;
-    left_ = std::make_unique<HostEyeWindow>(L"ZarnikVR sample host: left eye", 0, 0, w, h);
-    right_ = std::make_unique<HostEyeWindow>(L"ZarnikVR sample host: right eye", w + 16, 0, w, h);
+    left_ = std::make_unique<hostkit::HostEyeWindow>(L"ZarnikVR sample host: left eye", 0, 0, w, h);
+    right_ = std::make_unique<hostkit::HostEyeWindow>(L"ZarnikVR sample host: right eye", w + 16, 0, w, h);
     java_.loadLibrary(options.libraryPath);
     java_.setStaticInt("leftHWND", left_->hostHandle());
     java_.setStaticInt("rightHWND", right_->hostHandle());
-
-    java_.setHostCallHook([this](const jnihost::HostCall& call) {
-        if (call.method == "quitVR") {
-            if (!result_.quitSeen)
-                result_.quitSeenAtFrame = result_.framesRun;
-            result_.quitSeen = true;
-            quitRequested_ = true;
-        } else if (call.method == "movePilotBy" && call.args.size() == 4) {
-            result_.movePilotByCalls += 1;
-            for (int i = 0; i < 4; ++i)
-                result_.movedTotal[i] += call.args[i];
-            result_.pilot.moveBy(call.args[0], call.args[1], call.args[2], call.args[3]);
-        }
-    });
 }
 
-SampleHost::~SampleHost() { java_.setHostCallHook(nullptr); }
-
-void SampleHost::drawEye(HostEyeWindow& window, const char* transformField)
+void SampleHost::drawEye(hostkit::HostEyeWindow& window, const char* transformField)
 {
     const jnihost::TransformMatrix* eye = java_.staticTransform(transformField);
     if (!eye)
         return;
-    drawSampleWorld(window.backBuffer(), window.width(), window.height(), eyeInWorld(*eye, result_.pilot));
+    hostkit::drawSampleWorld(window.backBuffer(), window.width(), window.height(),
+                             hostkit::eyeInWorld(eye->m, calls_.pilot()));
     window.show();
 }
 
@@ -53,43 +38,40 @@ SessionResult SampleHost::run(const ScriptedSession& script, const std::function
 
     // A run whose quit request never arrives still ends.
     const int lastFrame = script.quitFrame() + 30;
-    for (int frame = 0; !quitRequested_ && frame <= lastFrame; ++frame) {
+    for (int frame = 0; !calls_.quitRequested() && frame <= lastFrame; ++frame) {
         script.beforeFrame(frame);
-        const LARGE_INTEGER t0 = now();
+        const LARGE_INTEGER t0 = hostkit::now();
         java_.getEyeTransforms();
-        const LARGE_INTEGER t1 = now();
+        const LARGE_INTEGER t1 = hostkit::now();
         drawEye(*left_, "leftEyeTransform");
         drawEye(*right_, "rightEyeTransform");
-        const LARGE_INTEGER t2 = now();
+        const LARGE_INTEGER t2 = hostkit::now();
         java_.submitFrame();
-        const LARGE_INTEGER t3 = now();
+        const LARGE_INTEGER t3 = hostkit::now();
 
-        result_.framesRun += 1;
-        result_.getEyeTransformsMs.push_back(millisecondsBetween(t0, t1));
-        result_.submitFrameMs.push_back(millisecondsBetween(t2, t3));
+        calls_.frameDone();
+        result_.getEyeTransformsMs.push_back(hostkit::millisecondsBetween(t0, t1));
+        result_.submitFrameMs.push_back(hostkit::millisecondsBetween(t2, t3));
         const std::string violations = java_.violationReport();
         if (!violations.empty() && result_.violations.size() < 4000)
             result_.violations += violations + "\n";
         // The host's records grow with every call.
         java_.clearRecords();
-        pumpMessages();
+        hostkit::pumpMessages();
         if (afterFrame)
             afterFrame({frame, script.phaseAt(frame), result_.getEyeTransformsMs.back(), result_.submitFrameMs.back()});
     }
 
     java_.vrDestroy();
+    result_.framesRun = calls_.frames();
+    result_.quitSeen = calls_.quitRequested();
+    result_.quitSeenAtFrame = calls_.quitFrame();
+    result_.movePilotByCalls = calls_.pilotMoves().calls;
+    std::copy(std::begin(calls_.pilotMoves().total), std::end(calls_.pilotMoves().total), result_.movedTotal);
+    result_.pilot = calls_.pilot();
     result_.runtimeShutDown = !simhmd_IsInitialized();
     result_.violations += java_.violationReport();
     return result_;
-}
-
-std::wstring besideThisProgram(const std::wstring& fileName)
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.erase(folder.find_last_of(L"\\/") + 1);
-    return folder + fileName;
 }
 
 } // namespace demo

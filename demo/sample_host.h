@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host_calls.h"
 #include "host_eye_window.h"
 #include "java_host.h"
 #include "sample_world.h"
@@ -44,7 +45,7 @@ struct SessionResult {
     int quitSeenAtFrame = -1;
     int movePilotByCalls = 0;
     float movedTotal[4] = {}; // sums of movePilotBy's dx, dy, dz, yaw
-    Pilot pilot;              // where the pilot ended up (world frame)
+    hostkit::Pilot pilot;     // where the pilot ended up (world frame)
     std::vector<double> getEyeTransformsMs, submitFrameMs;
     std::string violations;       // JNI misuse the host recorded; "" when none
     bool runtimeShutDown = false; // no runtime left initialised after vrDestroy
@@ -55,24 +56,20 @@ public:
     // Makes the eye windows and loads the library; throws std::runtime_error
     // (or jnihost::LoadError) with a reason a user can act on.
     explicit SampleHost(const SessionOptions& options);
-    ~SampleHost();
 
     // Plays the script from vrInit to vrDestroy. afterFrame sees each frame once
     // submitted (the headset's view can be read then).
     SessionResult run(const ScriptedSession& script, const std::function<void(const FrameReport&)>& afterFrame);
 
 private:
-    void drawEye(HostEyeWindow& window, const char* transformField);
+    void drawEye(hostkit::HostEyeWindow& window, const char* transformField);
 
     SessionOptions options_;
     jnihost::JavaHost java_;
-    std::unique_ptr<HostEyeWindow> left_, right_;
-    bool quitRequested_ = false;
+    hostkit::HostCalls calls_{java_};
+    std::unique_ptr<hostkit::HostEyeWindow> left_, right_;
     SessionResult result_;
 };
-
-// The path of a file beside the running program.
-std::wstring besideThisProgram(const std::wstring& fileName);
 
 using frame_statistics::percentile;
 

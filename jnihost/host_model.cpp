@@ -17,6 +17,8 @@ ClassModel makeVr()
                 {"rightEyeTransform", transformType, false, true, false},
                 {"leftHWND", "I", false, true, false},
                 {"rightHWND", "I", false, true, false},
+                // The host's own hook for movePilotBy; the library never reads it.
+                {"pilot", "LNET/zarnik/console/VR$Pilot;", false, true, false},
                 {"<init>", "()V", true, false, false},
                 {"vrInit", "(I)V", true, true, true},
                 {"vrDestroy", "()V", true, true, true},
@@ -37,6 +39,11 @@ ClassModel makeTransform()
                 {"makeIdentity", "()LNET/zarnik/scape/Transform;", true, false, false},
                 {"moveTo", "(FFF)LNET/zarnik/scape/Transform;", true, false, false},
                 {"spin", "(FFFF)LNET/zarnik/scape/Transform;", true, false, false},
+                // The host's own read access; the library never calls it.
+                {"getX", "()F", true, false, false},
+                {"getY", "()F", true, false, false},
+                {"getZ", "()F", true, false, false},
+                {"get", "(II)F", true, false, false},
             }};
 }
 

@@ -54,12 +54,16 @@ mkdir -p "$stage/java/NET/zarnik/console" "$stage/java/NET/zarnik/scape"
 # The debug information stays in the build tree; the version resource stays in the files.
 i686-w64-mingw32-strip --strip-debug -o "$stage/ZarnikVR.dll" "$dll"
 i686-w64-mingw32-strip --strip-debug -o "$stage/zarnik_check.exe" "$check"
-cp "$root/java/NET/zarnik/console/VR.java" "$stage/java/NET/zarnik/console/"
-cp "$root/java/NET/zarnik/scape/Transform.java" "$stage/java/NET/zarnik/scape/"
-# CRLF: the README is read with Notepad on the headset PC.
-sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$root/scripts/package_readme.txt" >"$stage/README.txt"
+# Every text file in CRLF, the convention of the Windows PC that unpacks it.
+crlf() { sed -e 's/\r$//' -e 's/$/\r/'; }
+crlf <"$root/java/NET/zarnik/console/VR.java" >"$stage/java/NET/zarnik/console/VR.java"
+crlf <"$root/java/NET/zarnik/scape/Transform.java" >"$stage/java/NET/zarnik/scape/Transform.java"
+# The title's underline as long as the title, whose length the version sets.
+title="ZarnikVR $version for 32-bit Windows"
+underline="$(printf '%s' "$title" | tr -c '' '=')"
+sed -e "1s/.*/$title/" -e "2s/.*/$underline/" "$root/scripts/package_readme.txt" | crlf >"$stage/README.txt"
 (cd "$stage" && sha256sum ZarnikVR.dll zarnik_check.exe README.txt \
-   java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java >SHA256SUMS)
+   java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java | crlf >SHA256SUMS)
 
 zipfile="$out/$name.zip"
 rm -f "$zipfile"

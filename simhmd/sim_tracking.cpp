@@ -10,6 +10,9 @@ namespace simhmd {
 
 namespace {
 
+// The runtime's own quaternion arithmetic, apart from the library's pose code on
+// purpose: the tests check the library's eye transforms against the poses composed
+// here, and a fault shared by both would pass them unseen.
 ovrQuatf multiply(const ovrQuatf& a, const ovrQuatf& b)
 {
     return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,

@@ -29,9 +29,15 @@ bad=$(echo "$imports" | grep -vE "$allowed" || true)
 check "imports only system DLLs" $?
 [ -z "$bad" ] || { echo "unexpected imports:"; echo "$bad"; }
 
+# winpthread's thread code would bring these; security tools flag SetThreadContext.
+flagged=$(echo "$private" | grep -owE 'SuspendThread|SetThreadContext|SetProcessAffinityMask|AddVectoredExceptionHandler' | sort -u)
+[ -z "$flagged" ]
+check "imports no thread-hijacking functions (no winpthread)" $?
+[ -z "$flagged" ] || { echo "flagged imports:"; echo "$flagged"; }
+
 strings -a "$dll" | grep -qiE 'simhmd|jnihost|gtest'
 [ $? -ne 0 ]
 check "contains no test or simulation code" $?
 
-echo "$(( 4 - failures )) passed, $failures failed"
+echo "$(( 5 - failures )) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -33,7 +33,8 @@ script="$source_dir/cmake/check_layers.cmake"
 cmake -DSOURCE_DIR="$source_dir" -P "$script" >/dev/null 2>&1
 check "the project's layers pass the check" $?
 
-# One include per case, added to a tree with a header in each layer and one in jnihost/.
+# One include per case, added to a tree with a header in each layer, one in jnihost/,
+# one in the host kit and one in a program's folder.
 cases=(
   "refused|gl/render.cpp|#include \"state.h\"|bridge"
   "refused|gl/render.cpp|#include \"../bridge/state.h\"|leaves its folder"
@@ -45,6 +46,10 @@ cases=(
   "accepted|bridge/natives.cpp|#include \"runtime.h\"|"
   "accepted|gl/render.cpp|#include \"runtime.h\"|"
   "accepted|gl/render.cpp|#include <windows.h>|"
+  "refused|check/main.cpp|#include \"session.h\"|demo"
+  "refused|hostkit/world.cpp|#include \"session.h\"|demo"
+  "accepted|check/main.cpp|#include \"world.h\"|"
+  "accepted|demo/session.cpp|#include \"host.h\"|"
 )
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -52,8 +57,9 @@ for row in "${cases[@]}"; do
   IFS='|' read -r expected file line reason <<< "$row"
   tree="$work/tree"
   rm -rf "$tree"
-  mkdir -p "$tree/platform" "$tree/gl" "$tree/bridge" "$tree/jnihost"
-  touch "$tree/platform/runtime.h" "$tree/gl/table.h" "$tree/bridge/state.h" "$tree/jnihost/host.h"
+  mkdir -p "$tree/platform" "$tree/gl" "$tree/bridge" "$tree/jnihost" "$tree/hostkit" "$tree/demo" "$tree/check"
+  touch "$tree/platform/runtime.h" "$tree/gl/table.h" "$tree/bridge/state.h" "$tree/jnihost/host.h" \
+    "$tree/hostkit/world.h" "$tree/demo/session.h"
   printf '%s\n' "$line" > "$tree/$file"
   output=$(cmake -DSOURCE_DIR="$tree" -P "$script" 2>&1)
   status=$?

@@ -97,7 +97,16 @@ struct CheckRun {
     bool exited = false;
     DWORD status = 0;
     std::string report;
+    std::string console; // what it wrote to stdout and stderr
 };
+
+std::string fileText(const std::wstring& path)
+{
+    std::ifstream file(path.c_str(), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 // This process's environment without anything that could point the library at a
 // runtime, plus the case's own variables.
@@ -122,11 +131,25 @@ CheckRun runCheck(const CheckCase& c)
     DeleteFileW(reportPath.c_str());
     std::wstring commandLine = L"\"" + checkProgram + L"\" " + c.arguments;
     std::vector<wchar_t> environment = environmentFor(c);
+    // The console output goes to a file, as a user's redirection would take it.
+    const std::wstring consolePath = folder + L"\\zarnik-check-console.txt";
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE console = CreateFileW(consolePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (console == INVALID_HANDLE_VALUE)
+        return run;
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = console;
+    startup.hStdError = console;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(checkProgram.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        environment.data(), folder.c_str(), &startup, &process))
+    const BOOL created =
+        CreateProcessW(checkProgram.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                       environment.data(), folder.c_str(), &startup, &process);
+    CloseHandle(console);
+    if (!created)
         return run;
     run.started = true;
     // Far beyond the run's own bounds: the check must end by itself.
@@ -139,10 +162,9 @@ CheckRun runCheck(const CheckCase& c)
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    std::ifstream file(reportPath.c_str(), std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    run.report = text.str();
+    run.report = fileText(reportPath);
+    run.console = fileText(consolePath);
+    DeleteFileW(consolePath.c_str());
     return run;
 }
 
@@ -168,6 +190,8 @@ TEST_P(CheckProgram, endsByItselfWithItsStatusAndAReportOfHowItEnded)
     ASSERT_TRUE(run.exited) << "the check did not end by itself; its report so far:\n" << run.report;
     EXPECT_EQ(run.status, c.exitStatus) << run.report;
     EXPECT_EQ(run.report.find('\r'), std::string::npos) << "the report's lines end in LF alone";
+    EXPECT_NE(run.console, "");
+    EXPECT_EQ(run.console.find('\r'), std::string::npos) << "the console's lines end in LF alone:\n" << run.console;
 
     const std::vector<std::string> lines = linesOf(run.report);
     ASSERT_GE(lines.size(), 3u) << run.report;

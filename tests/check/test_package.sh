@@ -48,7 +48,7 @@ check "and the commit the version's short commit abbreviates" $?
 
 sha256sum --quiet -c SHA256SUMS
 check "the checksums verify" $?
-summed="$(awk '{print $2}' SHA256SUMS | sort)"
+summed="$(tr -d '\r' <SHA256SUMS | awk '{print $2}' | sort)"
 [ "$summed" = "$(echo "$expected" | grep -vx SHA256SUMS)" ]
 check "the checksums cover every other file" $?
 
@@ -71,6 +71,22 @@ check "zarnik_check.exe is a 32-bit program that needs only system DLLs" $?
 
 grep -q "ZarnikVR $version" README.txt && grep -q 'zarnik-check.txt' README.txt
 check "README.txt names the version and the report" $?
+
+mixed=""
+for f in README.txt SHA256SUMS java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java; do
+  # Every line, the last included, ends in CRLF.
+  [ "$(grep -c $'\r$' "$f")" -eq "$(wc -l <"$f")" ] && [ "$(tail -c 2 "$f" | od -An -c | tr -d ' ')" = '\r\n' ] ||
+    mixed="$mixed $f"
+done
+[ -z "$mixed" ]
+check "every text file ends each of its lines in CRLF" $?
+[ -z "$mixed" ] || echo "not CRLF throughout:$mixed"
+
+title="$(sed -n '1s/\r$//p' README.txt)"
+underline="$(sed -n '2s/\r$//p' README.txt)"
+[ "$title" = "ZarnikVR $version for 32-bit Windows" ] && [ "${#underline}" -eq "${#title}" ] &&
+  [ -z "$(printf '%s' "$underline" | tr -d '=')" ]
+check "README.txt's title is underlined to its length" $?
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

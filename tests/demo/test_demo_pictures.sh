@@ -26,6 +26,10 @@ status=0
 cat "$work/demo.log"
 [ "$status" -eq 0 ] || { echo "FAILED: zarnik_demo.exe ended with status $status"; exit 1; }
 grep -q "quitVR called in frame 24" "$work/run/summary.txt" || { echo "FAILED: the summary shows no quitVR"; exit 1; }
+# The counts the summary gives agree with the script: 24 frames and the quit frame.
+grep -q "frames run        25: 24 scripted and the one in which quit was asked" "$work/run/summary.txt" &&
+  grep -q "a contact sheet of 24 frames" "$work/run/summary.txt" ||
+  { echo "FAILED: the summary's frame counts:"; cat "$work/run/summary.txt"; exit 1; }
 
 # Ten key frames and the contact sheet.
 shopt -s nullglob

@@ -81,7 +81,7 @@ bool greenish(const unsigned char* p) { return p[1] > 100 && p[0] < 60 && p[2] <
 int horizonRow(const demo::RgbImage& image, int x)
 {
     for (int y = 0; y < image.height; ++y)
-        if (is(image.at(x, y), demo::floorColour) || is(image.at(x, y), demo::gridColour))
+        if (is(image.at(x, y), hostkit::floorColour) || is(image.at(x, y), hostkit::gridColour))
             return y;
     return -1;
 }
@@ -129,9 +129,9 @@ TEST_F(DemoSession, lookingAheadEachEyeShowsSkyAboveAndFloorBelow)
         const demo::RgbImage& image = view("01-looking-ahead").eyes[eye];
         ASSERT_EQ(image.width, 336);
         ASSERT_EQ(image.height, 400);
-        EXPECT_GT(shareOf(image, demo::skyColour, 0.0, 0.45), 0.8) << "eye " << eye;
-        EXPECT_GT(shareOf(image, demo::floorColour, 0.55, 1.0), 0.5) << "eye " << eye;
-        EXPECT_EQ(shareOf(image, demo::skyColour, 0.55, 1.0), 0.0) << "eye " << eye;
+        EXPECT_GT(shareOf(image, hostkit::skyColour, 0.0, 0.45), 0.8) << "eye " << eye;
+        EXPECT_GT(shareOf(image, hostkit::floorColour, 0.55, 1.0), 0.5) << "eye " << eye;
+        EXPECT_EQ(shareOf(image, hostkit::skyColour, 0.55, 1.0), 0.0) << "eye " << eye;
     }
 }
 
@@ -161,9 +161,9 @@ TEST_F(DemoSession, theNearBoxSitsFurtherRightInTheLeftEyeThanInTheRightEye)
 TEST_F(DemoSession, lookingDownShowsFloorAndLookingUpShowsSky)
 {
     for (int eye = 0; eye < 2; ++eye) {
-        EXPECT_EQ(shareOf(view("04-looking-down").eyes[eye], demo::skyColour, 0.0, 1.0), 0.0) << "eye " << eye;
-        EXPECT_GT(shareOf(view("04-looking-down").eyes[eye], demo::floorColour, 0.0, 1.0), 0.5) << "eye " << eye;
-        EXPECT_GT(shareOf(view("05-looking-up").eyes[eye], demo::skyColour, 0.0, 0.75), 0.9) << "eye " << eye;
+        EXPECT_EQ(shareOf(view("04-looking-down").eyes[eye], hostkit::skyColour, 0.0, 1.0), 0.0) << "eye " << eye;
+        EXPECT_GT(shareOf(view("04-looking-down").eyes[eye], hostkit::floorColour, 0.0, 1.0), 0.5) << "eye " << eye;
+        EXPECT_GT(shareOf(view("05-looking-up").eyes[eye], hostkit::skyColour, 0.0, 0.75), 0.9) << "eye " << eye;
     }
 }
 

@@ -38,7 +38,7 @@ struct FailingGdiCall {
     int passing; // the left eye's calls of it that go through before one fails
 };
 
-class CaptureGdiFailures : public ::testing::TestWithParam<FailingGdiCall> {
+class CaptureGdiFailures : public ::testing::TestWithParam<FailingGdiCall>, protected InEyeWindowSession {
 protected:
     void SetUp() override
     {
@@ -52,19 +52,6 @@ protected:
         failNextCalls(GetParam().call, 0);
         EXPECT_EQ(host->violationReport(), "");
     }
-
-    SimHmdFrame frame()
-    {
-        host->getEyeTransforms();
-        left->paint();
-        right->paint();
-        host->submitFrame();
-        return lastSimFrame();
-    }
-
-    jnihost::JavaHost* const host = EyeWindowSession::current->host;
-    EyeWindow* const left = EyeWindowSession::current->left;
-    EyeWindow* const right = EyeWindowSession::current->right;
 };
 
 INSTANTIATE_TEST_SUITE_P(LeftEyesCall, CaptureGdiFailures,

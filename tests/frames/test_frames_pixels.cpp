@@ -40,7 +40,7 @@ LRESULT CALLBACK noteTarnwickWindow(int code, WPARAM wParam, LPARAM lParam)
                              UnhookWindowsHookEx(hook);
                          }));
 
-class EyeWindowsInTheHeadset : public ::testing::Test {
+class EyeWindowsInTheHeadset : public ::testing::Test, protected InEyeWindowSession {
 protected:
     void SetUp() override
     {
@@ -53,16 +53,6 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(host->violationReport(), ""); }
 
-    // The host's frame: eye transforms, its own drawing, then the submission.
-    SimHmdFrame frame()
-    {
-        host->getEyeTransforms();
-        left->paint();
-        right->paint();
-        host->submitFrame();
-        return lastSimFrame();
-    }
-
     static void expectViewport(const ovrRecti& viewport, int x, int y, int w, int h)
     {
         EXPECT_EQ(viewport.Pos.x, x);
@@ -70,12 +60,6 @@ protected:
         EXPECT_EQ(viewport.Size.w, w);
         EXPECT_EQ(viewport.Size.h, h);
     }
-
-    jnihost::JavaHost* const host = EyeWindowSession::current->host;
-    EyeWindow* const left = EyeWindowSession::current->left;
-    EyeWindow* const right = EyeWindowSession::current->right;
-    const ovrTextureSwapChain leftChain = EyeWindowSession::current->leftChain;
-    const ovrTextureSwapChain rightChain = EyeWindowSession::current->rightChain;
 };
 
 TEST_F(EyeWindowsInTheHeadset, theContextWindowIsMadeUnderTheExecutablesModuleNotTheLibrarys)
@@ -107,32 +91,37 @@ TEST_F(EyeWindowsInTheHeadset, eachEyesTextureHoldsItsOwnWindowUprightWithItsCol
     }
 }
 
-struct WindowShape {
+struct WindowSize {
     const char* name;
     int w, h;
-    ovrRecti viewport;
+    ovrRecti viewport; // inside the texture, the image's own aspect
     float upDownTan, leftRightTan;
+    bool expectScaled; // larger than the texture: scaled down whole, filtered
 };
 
-class WindowShapes : public EyeWindowsInTheHeadset, public ::testing::WithParamInterface<WindowShape> { };
+class WindowSizes : public EyeWindowsInTheHeadset, public ::testing::WithParamInterface<WindowSize> { };
 
 INSTANTIATE_TEST_SUITE_P(
-    On1344x1600Textures, WindowShapes,
-    ::testing::Values(WindowShape{"wide1280x720", 1280, 720, {{0, 880}, {1280, 720}}, 0.5625f, 1.0f},
-                      WindowShape{"tall720x1280", 720, 1280, {{0, 320}, {720, 1280}}, 1.0f, 0.5625f},
-                      WindowShape{"square800x800", 800, 800, {{0, 800}, {800, 800}}, 1.0f, 1.0f},
-                      WindowShape{"exactlyTheTexture1344x1600", 1344, 1600, {{0, 0}, {1344, 1600}}, 1.0f, 0.84f},
+    On1344x1600Textures, WindowSizes,
+    ::testing::Values(WindowSize{"wide1280x720", 1280, 720, {{0, 880}, {1280, 720}}, 0.5625f, 1.0f, false},
+                      WindowSize{"tall720x1280", 720, 1280, {{0, 320}, {720, 1280}}, 1.0f, 0.5625f, false},
+                      WindowSize{"square800x800", 800, 800, {{0, 800}, {800, 800}}, 1.0f, 1.0f, false},
+                      WindowSize{"exactlyTheTexture1344x1600", 1344, 1600, {{0, 0}, {1344, 1600}}, 1.0f, 0.84f, false},
                       // Rows that are no whole number of bands, of a width no whole
                       // number of four-pixel groups; one row alone.
-                      WindowShape{"oddSides1343x997", 1343, 997, {{0, 603}, {1343, 997}}, 997.0f / 1343.0f, 1.0f},
-                      WindowShape{"oneRow1001x1", 1001, 1, {{0, 1599}, {1001, 1}}, 1.0f / 1001.0f, 1.0f}),
-    [](const ::testing::TestParamInfo<WindowShape>& info) { return info.param.name; });
+                      WindowSize{"oddSides1343x997", 1343, 997, {{0, 603}, {1343, 997}}, 997.0f / 1343.0f, 1.0f, false},
+                      WindowSize{"oneRow1001x1", 1001, 1, {{0, 1599}, {1001, 1}}, 1.0f / 1001.0f, 1.0f, false},
+                      WindowSize{"wider2000x1800", 2000, 1800, {{0, 390}, {1344, 1210}}, 0.9f, 1.0f, true},
+                      WindowSize{"taller1400x2300", 1400, 2300, {{0, 0}, {974, 1600}}, 1.0f, 1400.0f / 2300.0f, true},
+                      WindowSize{
+                          "widerOnly1500x1000", 1500, 1000, {{0, 704}, {1344, 896}}, 1000.0f / 1500.0f, 1.0f, true}),
+    [](const ::testing::TestParamInfo<WindowSize>& info) { return info.param.name; });
 
-TEST_P(WindowShapes, giveTheLayerTheImageRectangleAndAFieldOfViewOfTheWindowsAspect)
+TEST_P(WindowSizes, giveTheLayerTheImageRectangleAndAFieldOfViewOfTheWindowsAspectScaledDownWholeOnlyWhenLarger)
 {
-    const WindowShape& shape = GetParam();
-    left->resize(shape.w, shape.h);
-    right->resize(shape.w, shape.h);
+    const WindowSize& size = GetParam();
+    left->resize(size.w, size.h);
+    right->resize(size.w, size.h);
 
     const SimHmdFrame submitted = frame();
 
@@ -140,15 +129,21 @@ TEST_P(WindowShapes, giveTheLayerTheImageRectangleAndAFieldOfViewOfTheWindowsAsp
     for (int eye = 0; eye < 2; ++eye) {
         SCOPED_TRACE(eye == 0 ? "left eye" : "right eye");
         const ovrLayerEyeFov& layer = submitted.layers[0];
-        expectViewport(layer.Viewport[eye], shape.viewport.Pos.x, shape.viewport.Pos.y, shape.viewport.Size.w,
-                       shape.viewport.Size.h);
-        EXPECT_EQ(layer.Fov[eye].UpTan, shape.upDownTan);
-        EXPECT_EQ(layer.Fov[eye].DownTan, shape.upDownTan);
-        EXPECT_EQ(layer.Fov[eye].LeftTan, shape.leftRightTan);
-        EXPECT_EQ(layer.Fov[eye].RightTan, shape.leftRightTan);
-        EXPECT_EQ(differencesFromWindow(committedPixels(layer.ColorTexture[eye]), *windows[eye],
-                                        fourthByteGdiDelivers(windows[eye]->handle())),
-                  "");
+        const ovrRecti& v = size.viewport;
+        expectViewport(layer.Viewport[eye], v.Pos.x, v.Pos.y, v.Size.w, v.Size.h);
+        EXPECT_EQ(layer.Fov[eye].UpTan, size.upDownTan);
+        EXPECT_EQ(layer.Fov[eye].DownTan, size.upDownTan);
+        EXPECT_EQ(layer.Fov[eye].LeftTan, size.leftRightTan);
+        EXPECT_EQ(layer.Fov[eye].RightTan, size.leftRightTan);
+        const TexturePixels texture = committedPixels(layer.ColorTexture[eye]);
+        const unsigned char alpha = fourthByteGdiDelivers(windows[eye]->handle());
+        if (!size.expectScaled) {
+            EXPECT_EQ(differencesFromWindow(texture, *windows[eye], alpha), "");
+            continue;
+        }
+        long blended = 0;
+        EXPECT_EQ(differencesFromScaledWindow(texture, *windows[eye], alpha, v.Size.w, v.Size.h, &blended), "");
+        EXPECT_GT(blended, 0) << "no texel across a border mixes its colours: the image is not filtered";
     }
 }
 
@@ -230,48 +225,6 @@ TEST_P(FailedCaptures, leaveThatEyeTransparentBlackOverTheWholeTextureAndTheOthe
         EXPECT_EQ(differencesFromWindow(committedPixels(layer.ColorTexture[working]), window,
                                         fourthByteGdiDelivers(window.handle())),
                   "");
-    }
-}
-
-struct LargerWindow {
-    const char* name;
-    int w, h;
-    ovrRecti viewport; // inside the texture, the image's own aspect
-    float upDownTan, leftRightTan;
-};
-
-class WindowsLargerThanTheTexture : public EyeWindowsInTheHeadset,
-                                    public ::testing::WithParamInterface<LargerWindow> { };
-
-INSTANTIATE_TEST_SUITE_P(
-    On1344x1600Textures, WindowsLargerThanTheTexture,
-    ::testing::Values(LargerWindow{"wider2000x1800", 2000, 1800, {{0, 390}, {1344, 1210}}, 0.9f, 1.0f},
-                      LargerWindow{"taller1400x2300", 1400, 2300, {{0, 0}, {974, 1600}}, 1.0f, 1400.0f / 2300.0f},
-                      LargerWindow{"widerOnly1500x1000", 1500, 1000, {{0, 704}, {1344, 896}}, 1000.0f / 1500.0f, 1.0f}),
-    [](const ::testing::TestParamInfo<LargerWindow>& info) { return info.param.name; });
-
-TEST_P(WindowsLargerThanTheTexture, arriveWholeScaledDownWithTheirAspectFilteredAndWithTheWindowsFieldOfView)
-{
-    const LargerWindow& shape = GetParam();
-    left->resize(shape.w, shape.h);
-    right->resize(shape.w, shape.h);
-
-    const SimHmdFrame submitted = frame();
-
-    const EyeWindow* windows[2] = {left, right};
-    for (int eye = 0; eye < 2; ++eye) {
-        SCOPED_TRACE(eye == 0 ? "left eye" : "right eye");
-        const ovrLayerEyeFov& layer = submitted.layers[0];
-        const ovrRecti& v = shape.viewport;
-        expectViewport(layer.Viewport[eye], v.Pos.x, v.Pos.y, v.Size.w, v.Size.h);
-        EXPECT_EQ(layer.Fov[eye].UpTan, shape.upDownTan);
-        EXPECT_EQ(layer.Fov[eye].LeftTan, shape.leftRightTan);
-        long blended = 0;
-        EXPECT_EQ(differencesFromScaledWindow(committedPixels(layer.ColorTexture[eye]), *windows[eye],
-                                              fourthByteGdiDelivers(windows[eye]->handle()), v.Size.w, v.Size.h,
-                                              &blended),
-                  "");
-        EXPECT_GT(blended, 0) << "no texel across a border mixes its colours: the image is not filtered";
     }
 }
 

@@ -7,11 +7,7 @@
 
 #include <cstdio>
 
-#include "java_host.h"
-#include "eye_windows.h"
-#include "import_hooks.h"
-#include "message_box_probe.h"
-#include "sim_view.h"
+#include "soak_bed.h"
 
 namespace {
 
@@ -28,30 +24,19 @@ long liveGdiObjects(const SystemObjectCounts& c)
            (c.bitmapsMade - c.objectsDeleted) + (c.globalBlocksMade - c.globalBlocksFreed);
 }
 
-TEST(FrameSoak, tenThousandFramesKeepMemoryFlatMakeTheCaptureObjectsOncePerSizeAndVrDestroyLeavesNone)
+using FrameSoak = SoakBed;
+
+TEST_F(FrameSoak, tenThousandFramesKeepMemoryFlatMakeTheCaptureObjectsOncePerSizeAndVrDestroyLeavesNone)
 {
-    simhmd_Reset();
     setEyeTextureSizes({512, 512}, {512, 512}); // small textures keep the run short
-    jnihost::JavaHost host;
-    host.loadLibrary(programBesideThisOne(L"ZarnikVR.dll"));
-    ASSERT_TRUE(watchSystemObjects(GetModuleHandleW(L"ZarnikVR.dll")));
-    EyeWindow left(0, 700, 400, 300, leftEyePattern);
-    EyeWindow right(500, 700, 300, 400, rightEyePattern);
-    host.setStaticInt("leftHWND", left.hostHandle());
-    host.setStaticInt("rightHWND", right.hostHandle());
     host.vrInit(100);
 
-    // The host's and the runtime's records would grow with every frame themselves.
     auto frames = [&](int count) {
         for (int i = 0; i < count; ++i) {
             host.getEyeTransforms();
             host.submitFrame();
-            if (i % 100 == 99) {
-                ASSERT_EQ(host.violationReport(), "");
-                host.clearRecords();
-                simhmd_ClearCalls();
-                simhmd_ClearFrames();
-            }
+            if (i % 100 == 99)
+                ASSERT_EQ(dropRecords(), "");
         }
     };
     frames(warmUpFrames);

@@ -1,10 +1,8 @@
 import NET.zarnik.scape.Transform;
 
-import java.lang.reflect.Field;
-
 /**
  * Runs chains of Transform operations in the JVM and prints each chain with the
- * resulting matrix, bit for bit, as C++ initialisers for test_jnihost_transform.cpp.
+ * resulting matrix as its public get reads it, bit for bit, as C++ initialisers for test_jnihost_transform.cpp.
  */
 public class TransformProbe {
     private static final StringBuilder out = new StringBuilder();
@@ -31,11 +29,13 @@ public class TransformProbe {
             for (float f : a) out.append(bits(f)).append(", ");
             out.append("}}, ");
         }
-        Field field = Transform.class.getDeclaredField("m");
-        field.setAccessible(true);
-        float[] m = (float[]) field.get(t);
+        if (Float.floatToRawIntBits(t.getX()) != Float.floatToRawIntBits(t.get(0, 3))
+                || Float.floatToRawIntBits(t.getY()) != Float.floatToRawIntBits(t.get(1, 3))
+                || Float.floatToRawIntBits(t.getZ()) != Float.floatToRawIntBits(t.get(2, 3)))
+            throw new AssertionError(name + ": getX, getY, getZ differ from column 3");
         out.append("}, {");
-        for (float f : m) out.append(bits(f)).append(", ");
+        for (int row = 0; row < 3; row++)
+            for (int column = 0; column < 4; column++) out.append(bits(t.get(row, column))).append(", ");
         out.append("}},\n");
     }
 

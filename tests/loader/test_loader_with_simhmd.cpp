@@ -4,11 +4,11 @@
 // head pose and the eye offsets at the predicted display time; predicted time.
 #include <windows.h>
 
-#include <dxgi.h>
 #include <math.h>
 
 #include <gtest/gtest.h>
 
+#include "adapter_query.h"
 #include "hmd_runtime.h"
 #include "graphics_luid.h"
 #include "simhmd_control.h"
@@ -23,23 +23,6 @@ ovrPosef pose(ovrQuatf q, ovrVector3f p)
     value.Orientation = q;
     value.Position = p;
     return value;
-}
-
-ovrGraphicsLuid dxgiAdapterZero()
-{
-    ovrGraphicsLuid luid = {};
-    IDXGIFactory* factory = nullptr;
-    if (FAILED(CreateDXGIFactory(IID_IDXGIFactory, reinterpret_cast<void**>(&factory))))
-        return luid;
-    IDXGIAdapter* adapter = nullptr;
-    if (SUCCEEDED(factory->EnumAdapters(0, &adapter))) {
-        DXGI_ADAPTER_DESC desc = {};
-        adapter->GetDesc(&desc);
-        luid = graphicsLuid(desc.AdapterLuid.LowPart, desc.AdapterLuid.HighPart);
-        adapter->Release();
-    }
-    factory->Release();
-    return luid;
 }
 
 SimHmdCall lastCall(SimHmdCallId id)
@@ -87,7 +70,9 @@ TEST_F(LoaderWithSimHmd, initializeCreateDestroyShutdownAndInitializeAgainStarts
     ovrGraphicsLuid luid = graphicsLuid(0xFFFF, -1);
     ASSERT_EQ(ovr_Create(&session, &luid), ovrSuccess);
     ASSERT_NE(session, nullptr);
-    const ovrGraphicsLuid expected = dxgiAdapterZero();
+    // The simulated headset sits on the adapter the library renders on.
+    const LUID adapter = defaultAdapterLuid();
+    const ovrGraphicsLuid expected = graphicsLuid(adapter.LowPart, adapter.HighPart);
     EXPECT_EQ(memcmp(&luid, &expected, sizeof luid), 0);
     ovrSessionStatus status = {};
     EXPECT_EQ(ovr_GetSessionStatus(session, &status), ovrSuccess);

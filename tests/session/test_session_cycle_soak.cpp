@@ -11,11 +11,7 @@
 
 #include <cstdio>
 
-#include "java_host.h"
-#include "eye_windows.h"
-#include "import_hooks.h"
-#include "message_box_probe.h"
-#include "sim_view.h"
+#include "soak_bed.h"
 
 namespace {
 
@@ -38,17 +34,10 @@ int threadsOfThisProcess()
     return count;
 }
 
-TEST(CycleSoak, hundredVrInitVrDestroyCyclesKeepMemoryFlatOneContextAliveAndNoGdiObjectLeft)
-{
-    simhmd_Reset();
-    jnihost::JavaHost host;
-    host.loadLibrary(programBesideThisOne(L"ZarnikVR.dll"));
-    ASSERT_TRUE(watchSystemObjects(GetModuleHandleW(L"ZarnikVR.dll")));
-    EyeWindow left(0, 700, 400, 300, leftEyePattern);
-    EyeWindow right(500, 700, 300, 400, rightEyePattern);
-    host.setStaticInt("leftHWND", left.hostHandle());
-    host.setStaticInt("rightHWND", right.hostHandle());
+using CycleSoak = SoakBed;
 
+TEST_F(CycleSoak, hundredVrInitVrDestroyCyclesKeepMemoryFlatOneContextAliveAndNoGdiObjectLeft)
+{
     size_t memoryAfterWarmUp = 0;
     int threadsBetweenSessions = 0;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
@@ -69,10 +58,7 @@ TEST(CycleSoak, hundredVrInitVrDestroyCyclesKeepMemoryFlatOneContextAliveAndNoGd
             threadsBetweenSessions = threadsOfThisProcess();
         ASSERT_LT(threadsBetweenSessions, threadsInSession) << "no capture worker ran in cycle " << cycle;
         ASSERT_EQ(threadsOfThisProcess(), threadsBetweenSessions) << "vrDestroy left a thread, cycle " << cycle;
-        ASSERT_EQ(host.violationReport(), "") << "cycle " << cycle;
-        host.clearRecords();
-        simhmd_ClearCalls();
-        simhmd_ClearFrames();
+        ASSERT_EQ(dropRecords(), "") << "cycle " << cycle;
         const SystemObjectCounts ended = systemObjectCounts();
         ASSERT_EQ(ended.windowDcsGot, ended.windowDcsReleased) << "cycle " << cycle;
         ASSERT_EQ(ended.memoryDcsMade, ended.memoryDcsDeleted) << "cycle " << cycle;

@@ -2,7 +2,8 @@
 // headset reset, the JNI host with the natives, two eye windows published in
 // leftHWND and rightHWND, vrInit(100), and vrDestroy at the end. A program makes
 // one with the natives it wants (the product library loaded, or linked in) and
-// registers it as its global environment; its tests reach it through `current`.
+// registers it as its global environment; its tests reach it through `current`,
+// or through InEyeWindowSession.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -70,4 +71,25 @@ private:
     Step loadNatives_;
     EyeWindowPlace leftPlace_, rightPlace_;
     Step beforeVrInit_, startSession_;
+};
+
+// What a test fixture of such a program reaches: the session's host, windows and
+// chains, and the host's frame.
+class InEyeWindowSession {
+protected:
+    // The host's frame: eye transforms, its own drawing, then the submission.
+    SimHmdFrame frame()
+    {
+        host->getEyeTransforms();
+        left->paint();
+        right->paint();
+        host->submitFrame();
+        return lastSimFrame();
+    }
+
+    jnihost::JavaHost* const host = EyeWindowSession::current->host;
+    EyeWindow* const left = EyeWindowSession::current->left;
+    EyeWindow* const right = EyeWindowSession::current->right;
+    const ovrTextureSwapChain leftChain = EyeWindowSession::current->leftChain;
+    const ovrTextureSwapChain rightChain = EyeWindowSession::current->rightChain;
 };

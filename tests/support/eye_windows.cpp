@@ -29,7 +29,7 @@ void paintPattern(HDC dc, int w, int h, const EyePattern& p)
 
 EyeWindow::EyeWindow(int x, int y, int w, int h, const EyePattern& pattern) : width_(w), height_(h), pattern_(pattern)
 {
-    window_ = demo::createEyeWindow(L"eye", x, y, w, h, this);
+    window_ = hostkit::createEyeWindow(L"eye", x, y, w, h, this);
     pumpMessages();
     paint();
 }
@@ -60,7 +60,7 @@ COLORREF EyeWindow::colourAt(int x, int y) const
 
 void EyeWindow::destroy()
 {
-    demo::destroyEyeWindow(window_);
+    hostkit::destroyEyeWindow(window_);
     pumpMessages();
 }
 

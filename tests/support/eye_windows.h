@@ -20,7 +20,7 @@ struct EyePattern {
 extern const EyePattern leftEyePattern;
 extern const EyePattern rightEyePattern;
 
-class EyeWindow final : private demo::EyeWindowPainter {
+class EyeWindow final : private hostkit::EyeWindowPainter {
 public:
     // A visible borderless window whose client area is w x h at screen (x, y).
     EyeWindow(int x, int y, int w, int h, const EyePattern& pattern);
@@ -57,4 +57,4 @@ private:
 };
 
 // Drains the thread's message queue, so pending paints and activations are done.
-using demo::pumpMessages;
+using hostkit::pumpMessages;

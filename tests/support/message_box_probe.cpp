@@ -1,35 +1,10 @@
 #include "message_box_probe.h"
 
 #include "child_environment.h"
+#include "message_boxes.h"
+#include "this_program.h"
 
 #include <vector>
-
-namespace {
-
-struct BoxSearch {
-    DWORD processId;
-    const std::string* caption;
-    HWND found;
-};
-
-BOOL CALLBACK matchBox(HWND window, LPARAM parameter)
-{
-    BoxSearch* search = reinterpret_cast<BoxSearch*>(parameter);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId != search->processId || !IsWindowVisible(window))
-        return TRUE;
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    char caption[256] = {};
-    GetWindowTextA(window, caption, sizeof caption);
-    if (lstrcmpA(className, "#32770") != 0 || *search->caption != caption)
-        return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-} // namespace
 
 MessageBoxProbeResult runAndAnswerMessageBox(const std::wstring& program, const std::wstring& arguments,
                                              const std::string& caption, DWORD timeoutMs)
@@ -53,20 +28,16 @@ MessageBoxProbeResult runAndAnswerMessageBox(const std::wstring& program, const 
         return elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
     };
 
-    BoxSearch search = {process.dwProcessId, &caption, nullptr};
-    while (!search.found && remaining() > 0) {
+    hostkit::ShownBox box;
+    while (!box.window && remaining() > 0) {
         if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0)
             break;
-        EnumWindows(matchBox, reinterpret_cast<LPARAM>(&search));
+        box = hostkit::findMessageBox(process.dwProcessId, caption.c_str());
     }
-    if (search.found) {
+    if (box.window) {
         result.boxFound = true;
-        char text[4096] = {};
-        GetDlgItemTextA(search.found, 0xFFFF, text, sizeof text);
-        result.text = text;
-        // Posted, not sent: a child that hangs must not hang the probe.
-        PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(search.found, IDOK)));
+        result.text = box.text;
+        hostkit::pressOk(box.window);
     }
 
     if (WaitForSingleObject(process.hProcess, remaining()) == WAIT_OBJECT_0) {
@@ -81,10 +52,4 @@ MessageBoxProbeResult runAndAnswerMessageBox(const std::wstring& program, const 
     return result;
 }
 
-std::wstring programBesideThisOne(const std::wstring& fileName)
-{
-    wchar_t path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + fileName;
-}
+std::wstring programBesideThisOne(const std::wstring& fileName) { return hostkit::besideThisProgram(fileName); }

@@ -9,26 +9,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "message_boxes.h"
 
-BOOL CALLBACK reportOwnMessageBox(HWND window, LPARAM)
-{
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    char className[64] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (processId != GetCurrentProcessId() || lstrcmpA(className, "#32770") != 0 || !IsWindowVisible(window))
-        return TRUE;
-    char caption[256] = {};
-    char text[1024] = {};
-    GetWindowTextA(window, caption, sizeof caption);
-    GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
-    std::fprintf(stderr, "\nFAILED: unexpected message box \"%s\": %s\n", caption, text);
-    std::fflush(stderr);
-    std::fflush(stdout);
-    TerminateProcess(GetCurrentProcess(), 3);
-    return FALSE;
-}
+namespace {
 
 // The watchdog must be gone before the process exits: Wine's user32 calls of a
 // thread still running then can block the exit's own clean-up for ever.
@@ -36,8 +19,15 @@ HANDLE stopWatching = nullptr;
 
 DWORD WINAPI watchForMessageBoxes(LPVOID)
 {
-    while (WaitForSingleObject(stopWatching, 200) == WAIT_TIMEOUT)
-        EnumWindows(reportOwnMessageBox, 0);
+    while (WaitForSingleObject(stopWatching, 200) == WAIT_TIMEOUT) {
+        const hostkit::ShownBox box = hostkit::findMessageBox(GetCurrentProcessId());
+        if (!box.window)
+            continue;
+        std::fprintf(stderr, "\nFAILED: unexpected message box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
+        std::fflush(stderr);
+        std::fflush(stdout);
+        TerminateProcess(GetCurrentProcess(), 3);
+    }
     return 0;
 }
 

@@ -17,7 +17,7 @@ import NET.zarnik.scape.Transform;
  *   while (!Thread.currentThread().isInterrupted()) {   // quitVR ends the loop
  *       VR.getEyeTransforms();              // head-tracked eyes for this frame
  *       drawEye(leftEyeWindow, VR.leftEyeTransform);
- *       drawEye(rightEyeWindow, VR.rightEyeTransform);
+ *       drawEye(rightEyeWindow, VR.rightEyeTransform);  // on screen before submitFrame
  *       VR.submitFrame();                   // both windows' pixels go to the headset
  *   }
  *   VR.vrDestroy();
@@ -25,6 +25,9 @@ import NET.zarnik.scape.Transform;
  *
  * <p>{@code vrInit} throws {@code RuntimeException} when no headset session can
  * be opened; every other start-up failure shows an error box and ends the process.
+ *
+ * <p>The library uses the natives, the four fields and the two callbacks by these
+ * names and signatures; the callbacks' bodies and {@link #pilot} are the host's own.
  */
 public class VR {
     static {
@@ -70,8 +73,21 @@ public class VR {
      * Called from {@code getEyeTransforms} while the controller's Enter button is
      * held: move the pilot by the head's offset since the last recentre, in host
      * units (dx to the right, dy forward, dz up), and turn it by yawDegrees about
-     * the up axis (positive is to the left). A real host moves its pilot here.
+     * the up axis (positive is to the left). This one hands them to {@link #pilot}.
      */
     public static void movePilotBy(float dx, float dy, float dz, float yawDegrees) {
+        Pilot p = pilot;
+        if (p != null) {
+            p.moveBy(dx, dy, dz, yawDegrees);
+        }
     }
+
+    /** What {@link #movePilotBy} moves: the host's own, never seen by the library. */
+    public interface Pilot {
+        /** The arguments of {@link #movePilotBy}, passed on unchanged. */
+        void moveBy(float dx, float dy, float dz, float yawDegrees);
+    }
+
+    /** The host's pilot, moved by {@link #movePilotBy}; null moves nothing. Not the library's. */
+    public static volatile Pilot pilot;
 }

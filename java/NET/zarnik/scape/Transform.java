@@ -6,6 +6,11 @@ package NET.zarnik.scape;
  * {@code t.makeIdentity().moveTo(x, y, z).spin(ax, ay, az, degrees)} and stores
  * the result back into the eye's field; every method therefore returns the
  * transform it was called on.
+ *
+ * <p>The library calls only the constructor, {@code makeIdentity}, {@code moveTo}
+ * and {@code spin}, by these names and signatures; the read methods below are the
+ * host's, for drawing from what the chain computed. The host's world is
+ * right-handed with +X right, +Y forward and +Z up, in host units.
  */
 public class Transform {
     /** Row-major 3x4: rotation in columns 0 to 2, translation in column 3. */
@@ -29,6 +34,37 @@ public class Transform {
         m[7] = y;
         m[11] = z;
         return this;
+    }
+
+    /** The origin's X (to the right), in host units: for an eye, its position. */
+    public float getX() {
+        return m[3];
+    }
+
+    /** The origin's Y (forward), in host units. */
+    public float getY() {
+        return m[7];
+    }
+
+    /** The origin's Z (up), in host units. */
+    public float getZ() {
+        return m[11];
+    }
+
+    /**
+     * One element of the 3x4 matrix, {@code row} 0 to 2 (X, Y, Z) and
+     * {@code column} 0 to 3. Columns 0, 1 and 2 are the rotation: the transformed
+     * right, forward and up axes (for an eye, the directions it looks right, ahead
+     * and up), each a unit vector in the host's world. Column 3 is the origin, as
+     * {@link #getX}, {@link #getY} and {@link #getZ}.
+     *
+     * @throws ArrayIndexOutOfBoundsException when row or column is out of range
+     */
+    public float get(int row, int column) {
+        if (row < 0 || row > 2 || column < 0 || column > 3) {
+            throw new ArrayIndexOutOfBoundsException("row " + row + ", column " + column);
+        }
+        return m[row * 4 + column];
     }
 
     /**

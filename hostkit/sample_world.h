@@ -12,9 +12,7 @@
 
 #include <windows.h>
 
-#include "java_host.h"
-
-namespace demo {
+namespace hostkit {
 
 struct Vec3 {
     float x, y, z;
@@ -36,8 +34,9 @@ struct Pilot {
     void moveBy(float dx, float dy, float dz, float yawDegrees);
 };
 
-// The eye transform (pilot frame) placed into the world by the pilot.
-EyePose eyeInWorld(const jnihost::TransformMatrix& eye, const Pilot& pilot);
+// An eye transform (pilot frame; the row-major 3x4 matrix of a Transform, rotation
+// in columns 0 to 2, translation in column 3) placed into the world by the pilot.
+EyePose eyeInWorld(const float (&eye)[3][4], const Pilot& pilot);
 
 // Draws the world as seen from `eye` into a width x height device context. The
 // projection matches the field of view the library gives the headset for such a
@@ -63,4 +62,4 @@ struct WorldBox {
 extern const WorldBox worldBoxes[];
 extern const int worldBoxCount;
 
-} // namespace demo
+} // namespace hostkit

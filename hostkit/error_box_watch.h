@@ -3,7 +3,7 @@
 // its caption and text, and presses OK, so the library's exit goes ahead.
 #pragma once
 
-namespace demo {
+namespace hostkit {
 
 // `program` prefixes the printed line ("zarnik_demo").
 void startErrorBoxWatch(const char* program);
@@ -12,9 +12,4 @@ void startErrorBoxWatch(const char* program);
 // ends right after OK, so this is the last chance to record the text.
 void setErrorBoxListener(void (*listener)(const char* caption, const char* text));
 
-// Ends the program with `status`, flushing its output but skipping the DLL
-// clean-up of a normal exit: under Wine a process that has used DXGI can hang for
-// ever in wined3d's detach.
-[[noreturn]] void endProgram(int status);
-
-} // namespace demo
+} // namespace hostkit

@@ -1,9 +1,9 @@
-// The performance counter, for the per-frame costs the demo and the benchmark print.
+// The performance counter, for the per-frame costs the demo, the check and the benchmark print.
 #pragma once
 
 #include <windows.h>
 
-namespace demo {
+namespace hostkit {
 
 inline LARGE_INTEGER now()
 {
@@ -19,4 +19,4 @@ inline double millisecondsBetween(LARGE_INTEGER from, LARGE_INTEGER to)
     return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-} // namespace demo
+} // namespace hostkit

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace demo {
+namespace hostkit {
 
 namespace {
 
@@ -40,11 +40,11 @@ void Pilot::moveBy(float dx, float dy, float dz, float yaw)
     yawDegrees += yaw;
 }
 
-EyePose eyeInWorld(const jnihost::TransformMatrix& eye, const Pilot& pilot)
+EyePose eyeInWorld(const float (&eye)[3][4], const Pilot& pilot)
 {
     // Transform keeps the rotation in columns 0 to 2: the eye's right, forward and
     // up axes in the pilot's frame; column 3 is the eye's position.
-    const auto column = [&](int c) { return Vec3{eye.m[0][c], eye.m[1][c], eye.m[2][c]}; };
+    const auto column = [&](int c) { return Vec3{eye[0][c], eye[1][c], eye[2][c]}; };
     EyePose pose;
     const Vec3 offset = turnAboutUp(column(3), pilot.yawDegrees);
     pose.position = {pilot.x + offset.x, pilot.y + offset.y, offset.z};
@@ -54,4 +54,4 @@ EyePose eyeInWorld(const jnihost::TransformMatrix& eye, const Pilot& pilot)
     return pose;
 }
 
-} // namespace demo
+} // namespace hostkit

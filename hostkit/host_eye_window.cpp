@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace demo {
+namespace hostkit {
 
 namespace {
 
@@ -72,7 +72,7 @@ HostEyeWindow::HostEyeWindow(const std::wstring& title, int x, int y, int width,
     // No error code: without a display, Wine fails the creation and leaves the last
     // error as an earlier call set it (the demo's output folder: "already exists").
     if (!window_)
-        throw std::runtime_error("cannot create the eye windows: is there a display? Run through scripts/wine-run.sh");
+        throw std::runtime_error("cannot create the eye windows: no display to show them on");
 
     HDC windowDc = GetDC(window_);
     backDc_ = CreateCompatibleDC(windowDc);
@@ -110,4 +110,4 @@ void pumpMessages()
     }
 }
 
-} // namespace demo
+} // namespace hostkit

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-namespace demo {
+namespace hostkit {
 
 namespace {
 
@@ -239,4 +239,4 @@ void drawSampleWorld(HDC dc, int width, int height, const EyePose& eye)
     GdiFlush();
 }
 
-} // namespace demo
+} // namespace hostkit

@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace demo {
+namespace hostkit {
 
 // What an eye window shows whenever Windows asks it to repaint.
 class EyeWindowPainter {
@@ -59,4 +59,4 @@ private:
 // Handles pending messages of this thread's windows (paints, activations).
 void pumpMessages();
 
-} // namespace demo
+} // namespace hostkit
