@@ -2,21 +2,21 @@
 // window and a GL texture of the library's context with its size, and returns what
 // it made.
 //
-// Per eye the capture keeps a memory DC and a bottom-up 32-bit DIB section between
-// frames, remade only when the window's client size changes, so a frame of an
-// unchanged size allocates nothing. The DIB section holds a band of rows, small
-// enough to stay in cache: BitBlt copies a band of the window straight into it, its
-// bytes are put in the texture's R8G8B8A8 order, and glTexSubImage2D puts it in
-// place, band after band. The window's bottom row lands on texel row 0, so the
-// image stands upright in GL's bottom-left convention, with its colour bytes and
-// GDI's fourth byte unchanged (an upload into the sRGB texture converts nothing). A
-// window larger than the texture is scaled down to fit, keeping its aspect, with an
-// area filter; its kept memory stays bounded by the texture's size.
+// The window goes to the texture in bands of rows, small enough to stay in cache:
+// BitBlt copies a band of the window straight into a 32-bit DIB section kept
+// between frames (remade only when the window's client size changes, so a frame
+// of an unchanged size allocates nothing), its bytes are put in the upload's order,
+// and glTexSubImage2D puts it in place, band after band. The window's bottom row
+// lands on texel row 0, so the image stands upright in GL's bottom-left
+// convention, with its colour bytes and GDI's fourth byte unchanged (an upload
+// into the sRGB texture converts nothing). A window larger than the texture is
+// scaled down to fit, keeping its aspect, with an area filter; what the capture
+// keeps stays bounded by about twice the texture an eye.
 //
 // The copying and filtering run on worker threads of the eye (capture_workers.h),
-// the uploads here as each band is ready; with ZARNIK_VR_CAPTURE_WORKERS=0, or
-// when a worker cannot start, all of it runs here. Either way the texels are the
-// same.
+// the uploads here as each band is published; with ZARNIK_VR_CAPTURE_WORKERS=0,
+// or when a worker cannot start, all of it runs here, with one memory DC and DIB
+// section an eye. Either way the texels are the same.
 //
 // Called on the frame thread, with the library's GL context current.
 #pragma once
