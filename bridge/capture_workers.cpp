@@ -11,8 +11,9 @@
 namespace {
 
 // An unscaled copy keeps about pace with the eye's upload on one worker, which
-// keeps one memory DC and one DIB section an eye, as the single-thread route; a
-// scaled one waits on the filter's arithmetic, which four share.
+// keeps one memory DC and one DIB section an eye, as the single-thread route (two
+// workers an eye measured no quicker here: their BitBlts contend); a scaled one
+// waits on the filter's arithmetic, which four share.
 const int unscaledWorkersPerEye = 1;
 const int maxWorkersPerEye = 4;
 // Long enough that a host's frames keep their workers; short enough that a host
