@@ -60,7 +60,8 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
     }
 
     const ovrLayerHeader* layers[1] = {&layer.Header};
-    ovr_EndFrame(state.hmdSession, state.frameIndex, nullptr, layers, 1);
+    if (ovr_EndFrame(state.hmdSession, state.frameIndex, nullptr, layers, 1) == ovrError_DisplayLost)
+        state.displayLost = true;
     // Whatever the runtime answered: the next frame has the next index.
     state.frameIndex += 1;
 }

@@ -7,6 +7,10 @@
 // (x, -z, y); positions are scaled to host units and lowered by a fixed 150.
 #include <NET_zarnik_console_VR.h>
 
+#include <math.h>
+
+#include <initializer_list>
+
 #include "host_ids.h"
 #include "locomotion.h"
 #include "pose_math.h"
@@ -83,6 +87,17 @@ bool handEyeToHost(JNIEnv* env, jclass vr, const TransformIds& ids, int eye, con
     return !env->ExceptionCheck();
 }
 
+bool isFinitePose(const ovrPosef& pose)
+{
+    const ovrQuatf& q = pose.Orientation;
+    const ovrVector3f& p = pose.Position;
+    for (float value : {q.x, q.y, q.z, q.w, p.x, p.y, p.z}) {
+        if (!isfinite(value))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, jclass vrClass)
@@ -99,7 +114,10 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
     ovrSessionStatus status = {};
     ovr_GetSessionStatus(state.hmdSession, &status);
 
-    if (status.ShouldQuit) {
+    // A lost display never comes back to this session: only a new one shows frames.
+    if (status.DisplayLost)
+        state.displayLost = true;
+    if (status.ShouldQuit || state.displayLost) {
         if (hostUsable) {
             jmethodID quitVr = state.quitVrMethod.get([&] { return env->GetStaticMethodID(vr, "quitVR", "()V"); });
             if (hostStillUsable(env, quitVr))
@@ -127,8 +145,12 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
         const ovrFovPort fov = {tangents.upTan, tangents.downTan, tangents.leftTan, tangents.rightTan};
         hmdToEyePoses[eye] = ovr_GetRenderDesc2(state.hmdSession, static_cast<ovrEyeType>(eye), fov).HmdToEyePose;
     }
-    ovr_GetEyePoses(state.hmdSession, state.frameIndex, ovrTrue, hmdToEyePoses, state.eyePoses,
-                    &state.sensorSampleTime);
+    ovrPosef eyePoses[2];
+    ovr_GetEyePoses(state.hmdSession, state.frameIndex, ovrTrue, hmdToEyePoses, eyePoses, &state.sensorSampleTime);
+    for (int eye = 0; eye < 2; ++eye) {
+        if (isFinitePose(eyePoses[eye]))
+            state.eyePoses[eye] = eyePoses[eye];
+    }
 
     ovrPosef scaled[2] = {state.eyePoses[0], state.eyePoses[1]};
     for (ovrPosef& pose : scaled) {
@@ -145,6 +167,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
         }
     }
 
-    ovr_WaitToBeginFrame(state.hmdSession, state.frameIndex);
+    if (ovr_WaitToBeginFrame(state.hmdSession, state.frameIndex) == ovrError_DisplayLost)
+        state.displayLost = true;
     ovr_BeginFrame(state.hmdSession, state.frameIndex);
 }

@@ -488,7 +488,89 @@ static_assert(sizeof(ovrEyeType) == 4 && sizeof(ovrHmdType) == 4 && sizeof(ovrTr
                   sizeof(ovrControllerType) == 4 && sizeof(ovrTextureType) == 4 && sizeof(ovrTextureFormat) == 4 &&
                   sizeof(ovrLayerType) == 4,
               "every enum is a 4-byte int");
+// The runtime's own values: a flag or code that differs from them
+// would be sent or tested as another one, which no layout check sees.
+#define OVR_CHECK_VALUE(name, value) \
+    static_assert(static_cast<unsigned int>(name) == static_cast<unsigned int>(value), #name " is not " #value)
+OVR_CHECK_VALUE(ovrSuccess, 0);
+OVR_CHECK_VALUE(ovrSuccess_NotVisible, 1000);
+OVR_CHECK_VALUE(ovrError_MemoryAllocationFailure, -1000);
+OVR_CHECK_VALUE(ovrError_InvalidSession, -1002);
+OVR_CHECK_VALUE(ovrError_Timeout, -1003);
+OVR_CHECK_VALUE(ovrError_NotInitialized, -1004);
+OVR_CHECK_VALUE(ovrError_InvalidParameter, -1005);
+OVR_CHECK_VALUE(ovrError_ServiceError, -1006);
+OVR_CHECK_VALUE(ovrError_NoHmd, -1007);
+OVR_CHECK_VALUE(ovrError_Initialize, -3000);
+OVR_CHECK_VALUE(ovrError_LibLoad, -3001);
+OVR_CHECK_VALUE(ovrError_LibVersion, -3002);
+OVR_CHECK_VALUE(ovrError_ServiceConnection, -3003);
+OVR_CHECK_VALUE(ovrError_ServiceVersion, -3004);
+OVR_CHECK_VALUE(ovrError_LibSignCheck, -3021);
+OVR_CHECK_VALUE(ovrError_LibPath, -3022);
+OVR_CHECK_VALUE(ovrError_LibSymbols, -3023);
+OVR_CHECK_VALUE(ovrError_DisplayLost, -6000);
+OVR_CHECK_VALUE(ovrError_TextureSwapChainFull, -6001);
+OVR_CHECK_VALUE(ovrError_TextureSwapChainInvalid, -6002);
+OVR_CHECK_VALUE(ovrInit_Debug, 0x1);
+OVR_CHECK_VALUE(ovrInit_RequestVersion, 0x4);
+OVR_CHECK_VALUE(ovrInit_Invisible, 0x10);
+OVR_CHECK_VALUE(ovrInit_MixedRendering, 0x20);
+OVR_CHECK_VALUE(ovrInit_FocusAware, 0x40);
+OVR_CHECK_VALUE(ovrHmd_None, 0);
+OVR_CHECK_VALUE(ovrHmd_DK1, 3);
+OVR_CHECK_VALUE(ovrHmd_DKHD, 4);
+OVR_CHECK_VALUE(ovrHmd_DK2, 6);
+OVR_CHECK_VALUE(ovrHmd_CB, 8);
+OVR_CHECK_VALUE(ovrHmd_Other, 9);
+OVR_CHECK_VALUE(ovrHmd_E3_2015, 10);
+OVR_CHECK_VALUE(ovrHmd_ES06, 11);
+OVR_CHECK_VALUE(ovrHmd_ES09, 12);
+OVR_CHECK_VALUE(ovrHmd_ES11, 13);
+OVR_CHECK_VALUE(ovrHmd_CV1, 14);
+OVR_CHECK_VALUE(ovrEye_Left, 0);
+OVR_CHECK_VALUE(ovrEye_Right, 1);
+OVR_CHECK_VALUE(ovrEye_Count, 2);
+OVR_CHECK_VALUE(ovrTrackingOrigin_EyeLevel, 0);
+OVR_CHECK_VALUE(ovrTrackingOrigin_FloorLevel, 1);
+OVR_CHECK_VALUE(ovrControllerType_None, 0);
+OVR_CHECK_VALUE(ovrControllerType_LTouch, 0x1);
+OVR_CHECK_VALUE(ovrControllerType_RTouch, 0x2);
+OVR_CHECK_VALUE(ovrControllerType_Touch, 0x3);
+OVR_CHECK_VALUE(ovrControllerType_Remote, 0x4);
+OVR_CHECK_VALUE(ovrControllerType_XBox, 0x10);
+OVR_CHECK_VALUE(ovrControllerType_Active, 0xFFFFFFFF);
+OVR_CHECK_VALUE(ovrButton_A, 0x1);
+OVR_CHECK_VALUE(ovrButton_B, 0x2);
+OVR_CHECK_VALUE(ovrButton_RThumb, 0x4);
+OVR_CHECK_VALUE(ovrButton_RShoulder, 0x8);
+OVR_CHECK_VALUE(ovrButton_X, 0x100);
+OVR_CHECK_VALUE(ovrButton_Y, 0x200);
+OVR_CHECK_VALUE(ovrButton_LThumb, 0x400);
+OVR_CHECK_VALUE(ovrButton_LShoulder, 0x800);
+OVR_CHECK_VALUE(ovrButton_Up, 0x10000);
+OVR_CHECK_VALUE(ovrButton_Down, 0x20000);
+OVR_CHECK_VALUE(ovrButton_Left, 0x40000);
+OVR_CHECK_VALUE(ovrButton_Right, 0x80000);
+OVR_CHECK_VALUE(ovrButton_Enter, 0x100000);
+OVR_CHECK_VALUE(ovrButton_Back, 0x200000);
+OVR_CHECK_VALUE(ovrTexture_2D, 0);
+OVR_CHECK_VALUE(ovrTexture_2D_External, 1);
+OVR_CHECK_VALUE(ovrTexture_Cube, 2);
+OVR_CHECK_VALUE(OVR_FORMAT_R8G8B8A8_UNORM, 4);
+OVR_CHECK_VALUE(OVR_FORMAT_R8G8B8A8_UNORM_SRGB, 5);
+OVR_CHECK_VALUE(OVR_FORMAT_B8G8R8A8_UNORM, 6);
+OVR_CHECK_VALUE(OVR_FORMAT_B8G8R8A8_UNORM_SRGB, 7);
+OVR_CHECK_VALUE(ovrLayerType_Disabled, 0);
+OVR_CHECK_VALUE(ovrLayerType_EyeFov, 1);
+OVR_CHECK_VALUE(ovrLayerType_Quad, 3);
+OVR_CHECK_VALUE(ovrLayerFlag_HighQuality, 0x1);
+OVR_CHECK_VALUE(ovrLayerFlag_TextureOriginAtBottomLeft, 0x2);
+OVR_CHECK_VALUE(ovrLayerFlag_HeadLocked, 0x4);
+OVR_CHECK_VALUE(ovrStatus_OrientationTracked, 0x1);
+OVR_CHECK_VALUE(ovrStatus_PositionTracked, 0x2);
 #undef OVR_CHECK_RECORD
+#undef OVR_CHECK_VALUE
 #undef OVR_CHECK_FIELD
 #endif
 
