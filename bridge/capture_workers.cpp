@@ -26,7 +26,11 @@ enum Command { Copy, Quit };
 struct Worker {
     // The frame thread's.
     HANDLE thread = nullptr;
-    HANDLE wake = nullptr; // auto-reset
+    // A condition variable, not an event: under Wine it sleeps and wakes on a
+    // futex, where an event's every set and wait is a round trip to the wine server.
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE wakeVariable = CONDITION_VARIABLE_INIT;
+    bool woken = false; // under lock
     int eye = 0, index = 0;
     std::atomic<int> state{Absent};
     std::atomic<unsigned> doneGeneration{0};
@@ -73,6 +77,27 @@ void waitUntil(Ready ready)
         else
             SwitchToThread();
     }
+}
+
+void wake(Worker& w)
+{
+    AcquireSRWLockExclusive(&w.lock);
+    w.woken = true;
+    ReleaseSRWLockExclusive(&w.lock);
+    WakeConditionVariable(&w.wakeVariable);
+}
+
+// False when no wake came for the idle time.
+bool awaitWake(Worker& w)
+{
+    AcquireSRWLockExclusive(&w.lock);
+    while (!w.woken)
+        if (!SleepConditionVariableSRW(&w.wakeVariable, &w.lock, idleMilliseconds, 0))
+            break;
+    const bool woken = w.woken;
+    w.woken = false;
+    ReleaseSRWLockExclusive(&w.lock);
+    return woken;
 }
 
 void selectIntoDc(Worker& w, HGDIOBJ bitmap)
@@ -265,7 +290,7 @@ DWORD WINAPI workerMain(void* parameter)
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCWSTR>(&workerMain), &library);
     for (;;) {
-        if (WaitForSingleObject(w.wake, idleMilliseconds) == WAIT_TIMEOUT) {
+        if (!awaitWake(w)) {
             int idle = Idle;
             if (w.state.compare_exchange_strong(idle, Leaving))
                 break;
@@ -301,11 +326,9 @@ bool startWorker(Worker& w, int eye, int index)
 {
     w.eye = eye;
     w.index = index;
-    if (!w.wake)
-        w.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    w.woken = false;
     HMODULE library = nullptr;
-    if (!w.wake ||
-        !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&workerMain), &library))
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&workerMain), &library))
         return false;
     w.state.store(Busy);
     w.thread = CreateThread(nullptr, 64 * 1024, workerMain, &w, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
@@ -375,9 +398,9 @@ bool beginEyeWork(int eye, const EyeWorkOrder& order)
     e.command = Copy;
     e.workerCount = count;
     e.generation += 1;
-    // SetEvent orders these writes before the worker's wake.
+    // The wake's lock orders these writes before the worker's reads.
     for (int i = 0; i < count; ++i)
-        SetEvent(e.workers[i].wake);
+        wake(e.workers[i]);
     return true;
 }
 
@@ -415,7 +438,7 @@ void stopCaptureWorkers()
                 continue;
             int idle = Idle;
             if (w.state.compare_exchange_strong(idle, Busy))
-                SetEvent(w.wake);
+                wake(w);
             joinWorker(w);
         }
         e.command = Copy;
@@ -429,9 +452,7 @@ void forgetCaptureWorkers()
         for (Worker& w : e.workers) {
             if (w.thread)
                 CloseHandle(w.thread);
-            if (w.wake)
-                CloseHandle(w.wake);
-            w.thread = w.wake = nullptr;
+            w.thread = nullptr;
             w.state.store(Absent);
         }
         free(e.published);
