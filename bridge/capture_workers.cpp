@@ -414,6 +414,14 @@ const uint32_t* awaitBand(int eye, int band)
     return e.bandTexels[band];
 }
 
+const uint32_t* publishedBand(int eye, int band)
+{
+    EyeWork& e = eyeWork[eye];
+    if (e.published[band].load(std::memory_order_acquire) != e.generation)
+        return nullptr;
+    return e.bandTexels[band];
+}
+
 EyeWorkOutcome finishEyeWork(int eye)
 {
     EyeWork& e = eyeWork[eye];

@@ -47,6 +47,9 @@ bool beginEyeWork(int eye, const EyeWorkOrder& order);
 // row, or null once the copy has failed.
 const uint32_t* awaitBand(int eye, int band);
 
+// The same without waiting: null when band `band` is not published yet.
+const uint32_t* publishedBand(int eye, int band);
+
 struct EyeWorkOutcome {
     bool began = false; // the image's objects were there: the copy may have written
     bool whole = false; // every band is right for the window as it still is

@@ -323,13 +323,24 @@ bool captureOnWorkers(int eye, HWND window, GLuint texture, int textureWidth, in
     const ImageSize image = begun.image;
 
     glBindTexture(GL_TEXTURE_2D, texture);
-    for (int band = 0; band < begun.bandCount; ++band) {
-        const uint32_t* texels = awaitBand(eye, band);
-        if (!texels)
+    // Each glTexSubImage2D has a cost of its own on llvmpipe: the bands already
+    // published that lie just below in the same memory (a worker's run is one
+    // bottom-up image) go up in one call with the band awaited.
+    for (int band = 0; band < begun.bandCount;) {
+        const uint32_t* lowest = awaitBand(eye, band);
+        if (!lowest)
             break;
         const int top = band * begun.bandRows;
-        const int rows = image.height - top < begun.bandRows ? image.height - top : begun.bandRows;
-        uploadBand(texels, image.width, image.height - top - rows, rows);
+        int bottom = image.height - top < begun.bandRows ? image.height : top + begun.bandRows;
+        for (++band; band < begun.bandCount; ++band) {
+            const uint32_t* next = publishedBand(eye, band);
+            const int nextBottom = image.height - bottom < begun.bandRows ? image.height : bottom + begun.bandRows;
+            if (!next || next + static_cast<size_t>(nextBottom - bottom) * image.width != lowest)
+                break;
+            lowest = next;
+            bottom = nextBottom;
+        }
+        uploadBand(lowest, image.width, image.height - bottom, bottom - top);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     const EyeWorkOutcome outcome = finishEyeWork(eye);
