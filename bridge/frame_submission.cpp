@@ -43,9 +43,12 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
         live[eye] =
             render && target && state.eyeDepthBuffers[eye] && state.hmdSession && target->session == state.hmdSession;
     }
-    // The second eye's window is copied while the first eye's goes up.
-    if (live[1])
-        prepareEyeWindowCapture(1, windows[1], state.eyeColorTargets[1]->width, state.eyeColorTargets[1]->height);
+    // Both eyes' copies start at once, the first eye's first, as its bands are the
+    // first to go up; the second eye's window is copied while the first eye's goes up.
+    for (int eye = 0; eye < 2; ++eye)
+        if (live[eye])
+            prepareEyeWindowCapture(eye, windows[eye], state.eyeColorTargets[eye]->width,
+                                    state.eyeColorTargets[eye]->height);
 
     VrFrameLayer layer;
     for (int eye = 0; eye < 2; ++eye) {
@@ -70,6 +73,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
             target->clearAround(captured.image.width, captured.image.height);
         } else {
             // No texture to write now: the eye shows its whole texture as it is.
+            cancelEyeWindowCapture(eye);
             eyeLayer.image = {0, 0, target->width, target->height};
             eyeLayer.fov = ovrFovFrom(fovForWindow(windows[eye]));
         }

@@ -401,6 +401,12 @@ void prepareEyeWindowCapture(int eye, HWND window, int textureWidth, int texture
     beginOnWorkers(eye, window, textureWidth, textureHeight, begunOrders[eye]);
 }
 
+void cancelEyeWindowCapture(int eye)
+{
+    if (eye >= 0 && eye <= 1)
+        dropBegunOrder(eye);
+}
+
 void configureEyeWindowCaptures(int textureWidth)
 {
     char workers[4] = {};

@@ -61,6 +61,10 @@ EyeCaptureResult captureEyeWindow(int eye, HWND window, GLuint texture, int text
 // these, and otherwise lets it go. No GL, nothing the runtime sees.
 void prepareEyeWindowCapture(int eye, HWND window, int textureWidth, int textureHeight);
 
+// Lets go of a copy prepareEyeWindowCapture started for a frame that then has no
+// texture of that eye to write.
+void cancelEyeWindowCapture(int eye);
+
 // At vrInit, with the eye textures made: whether workers run, and the uploads'
 // form (banded_upload.h), for eye textures textureWidth wide.
 void configureEyeWindowCaptures(int textureWidth);
