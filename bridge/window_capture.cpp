@@ -51,9 +51,15 @@ void releaseFilters(EyeFilters& f)
     f = EyeFilters();
 }
 
-int bandRowsFor(int imageWidth, int imageHeight)
+// A worker's unscaled bands are half the upload's usual: the first eye's first band
+// is ready sooner, and the uploads join published bands anyway (measured quicker at
+// 640 x 720, no slower at 1344 x 1600; a scaled window's bands stay whole, as each
+// copies the window rows its filter overlaps again).
+const int unscaledWorkerBandBytes = uploadBandBytes / 2;
+
+int bandRowsFor(int imageWidth, int imageHeight, bool scaled)
 {
-    const int rows = uploadBandBytes / (4 * imageWidth);
+    const int rows = (scaled ? uploadBandBytes : unscaledWorkerBandBytes) / (4 * imageWidth);
     return rows < 1 ? 1 : rows < imageHeight ? rows : imageHeight;
 }
 
@@ -274,7 +280,7 @@ Begin beginOnWorkers(int eye, HWND window, int textureWidth, int textureHeight, 
     order.windowHeight = h;
     order.imageWidth = begun.image.width;
     order.imageHeight = begun.image.height;
-    order.bandRows = bandRowsFor(begun.image.width, begun.image.height);
+    order.bandRows = bandRowsFor(begun.image.width, begun.image.height, scaled);
     order.bandCount = (begun.image.height + order.bandRows - 1) / order.bandRows;
     order.swapBytes = currentUploadFormat() == UploadFormat::Rgba;
     order.columns = scaled ? &f.columns : nullptr;
