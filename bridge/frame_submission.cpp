@@ -22,8 +22,8 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
     layer.Header.Flags = ovrLayerFlag_TextureOriginAtBottomLeft;
 
     for (int eye = 0; eye < 2; ++eye) {
-        EyeColorTarget* target = state.eyeColorTargets[eye];
-        EyeDepthBuffer* depth = state.eyeDepthBuffers[eye];
+        EyeColorTarget* target = state.eyeColorTargets[eye].get();
+        EyeDepthBuffer* depth = state.eyeDepthBuffers[eye].get();
         // Before vrInit, or once the session that made the targets has ended, there
         // is nothing to draw into (and, before vrInit, no GL context).
         const bool live = target && depth && state.hmdSession && target->session == state.hmdSession;

@@ -7,10 +7,9 @@
 #include "pose_math.h"
 #include "vr_bridge_state.h"
 
-void moveHostPilotByHead(JNIEnv* env)
+void moveHostPilotByHead(JNIEnv* env, jclass vr)
 {
     VrBridgeState& state = vrBridgeState;
-    jclass vr = state.vrClassRef.value;
     jmethodID movePilotBy = nullptr;
     if (hostStillUsable(env, vr)) {
         movePilotBy = state.movePilotByMethod.get([&] { return env->GetStaticMethodID(vr, "movePilotBy", "(FFFF)V"); });

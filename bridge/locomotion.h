@@ -4,5 +4,6 @@
 #include <jni.h>
 
 // Moves the host's pilot by the head's offset from the tracking origin and its
-// heading, then recentres. Runs inside getEyeTransforms, which has made vrClassRef.
-void moveHostPilotByHead(JNIEnv* env);
+// heading, then recentres. Runs inside getEyeTransforms, which passes its own
+// reference to the VR class; with a null one the host is not called.
+void moveHostPilotByHead(JNIEnv* env, jclass vrClassRef);

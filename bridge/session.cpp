@@ -7,9 +7,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <memory>
+
 #include "adapter_query.h"
 #include "eye_render_targets.h"
 #include "fatal_error.h"
+#include "gl_function_table.h"
 #include "gl_window.h"
 #include "host_ids.h"
 #include "vr_bridge_state.h"
@@ -75,11 +78,16 @@ void releaseEarlierEyeTargets()
             if (state.eyeDepthBuffers[eye])
                 state.eyeDepthBuffers[eye]->texture = 0;
         }
-        delete state.eyeColorTargets[eye];
-        delete state.eyeDepthBuffers[eye];
-        state.eyeColorTargets[eye] = nullptr;
-        state.eyeDepthBuffers[eye] = nullptr;
+        state.eyeColorTargets[eye].reset();
+        state.eyeDepthBuffers[eye].reset();
     }
+}
+
+// A GL step that failed ends start-up like every other start-up failure.
+void endOnFailure(const GlResult& result)
+{
+    if (!result)
+        fatalError(result.failure);
 }
 
 // The runtime's LUID is 8 opaque bytes laid out as a Windows LUID.
@@ -110,8 +118,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
         fatalError("Failed to initialize libOVR.");
 
     // Without a window there would be no context for the render targets below.
-    if (!glWindow.createWindow(GetModuleHandleW(nullptr)))
-        fatalError("Failed to create window.");
+    endOnFailure(glWindow.createWindow(GetModuleHandleW(nullptr)));
 
     const ovrResult created = ovr_Create(&state.hmdSession, &state.adapterLuid);
     if (OVR_FAILURE(created)) {
@@ -123,16 +130,15 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
         fatalError("OpenGL supports only the default graphics adapter.");
 
     const ovrHmdDesc hmd = ovr_GetHmdDesc(state.hmdSession);
-    if (!glWindow.createContext(hmd.Resolution.w / 2, hmd.Resolution.h / 2))
-        fatalError("Failed to create OpenGL context.");
+    endOnFailure(glWindow.createContext(hmd.Resolution.w / 2, hmd.Resolution.h / 2));
 
     for (int eye = 0; eye < 2; ++eye) {
         const ovrEyeType eyeType = static_cast<ovrEyeType>(eye);
         const ovrSizei size = ovr_GetFovTextureSize(state.hmdSession, eyeType, hmd.DefaultEyeFov[eye], 1.0f);
-        state.eyeColorTargets[eye] = new EyeColorTarget(state.hmdSession, size);
-        state.eyeDepthBuffers[eye] =
-            new EyeDepthBuffer(state.eyeColorTargets[eye]->width, state.eyeColorTargets[eye]->height);
-        if (!state.eyeColorTargets[eye]->swapChain)
+        state.eyeColorTargets[eye] = std::make_unique<EyeColorTarget>(state.hmdSession, size);
+        const EyeColorTarget& target = *state.eyeColorTargets[eye];
+        state.eyeDepthBuffers[eye] = std::make_unique<EyeDepthBuffer>(target.width, target.height);
+        if (!target.swapChain)
             fatalError("Failed to create texture.");
     }
 

@@ -116,7 +116,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
         ovr_GetInputState(state.hmdSession, ovrControllerType_Active, &input);
         // The button's state, not a press: every frame it is held moves the pilot.
         if (input.Buttons & ovrButton_Enter) {
-            moveHostPilotByHead(env);
+            moveHostPilotByHead(env, state.vrClassRef.value);
             hostUsable = hostUsable && !env->ExceptionCheck();
         }
     }

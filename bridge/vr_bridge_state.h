@@ -1,9 +1,21 @@
 // The one record that the four natives share: the HMD session, the frame counter,
 // the per-eye render targets, the eye poses of the frame being prepared, the unit
 // scale, and the host ids looked up once and kept for the life of the module.
+//
+// What the library holds, and when each part is made and released:
+//   vrBridgeState (here)       module load to process end; vrInit fills the session
+//                              fields and replaces the eye targets, nothing clears it
+//   the eye captures           (window_capture.h) made by the first frames, released
+//                              when the session ends or is replaced, and at unload
+//   glWindow                   (gl_window.h) the GL context and its GlFunctionTable:
+//                              made by vrInit, released at unload
+//   the runtime's entry table  (hmd_runtime_loader.cpp) filled by ovr_Initialize,
+//                              emptied by ovr_Shutdown
 #pragma once
 
 #include <jni.h>
+
+#include <memory>
 
 #include "hmd_runtime.h"
 #include "host_ids.h"
@@ -12,13 +24,20 @@ class EyeColorTarget;
 class EyeDepthBuffer;
 
 struct VrBridgeState {
+    // The host's side, whichever runtime runs: its scale and the frame counter,
+    // which no vrInit or vrDestroy resets.
     double unitScale = 100.0;
-    ovrSession hmdSession = nullptr;
     long long frameIndex = 0;
+
+    // The runtime's session and what was made in it. vrDestroy ends the session but
+    // keeps the handles; the next vrInit replaces them and releases the targets.
+    ovrSession hmdSession = nullptr;
     ovrGraphicsLuid adapterLuid = {};
-    EyeColorTarget* eyeColorTargets[2] = {};
+    std::unique_ptr<EyeColorTarget> eyeColorTargets[2];
+    std::unique_ptr<EyeDepthBuffer> eyeDepthBuffers[2];
+
+    // The frame being prepared: written by getEyeTransforms, read by submitFrame.
     ovrPosef eyePoses[2] = {};
-    EyeDepthBuffer* eyeDepthBuffers[2] = {};
     double sensorSampleTime = 0.0;
 
     // Host ids of getEyeTransforms and head-offset locomotion.
@@ -37,6 +56,13 @@ struct VrBridgeState {
     CachedId<jclass> submitVrClassRef;
     CachedId<jfieldID> submitLeftHwndField;
     CachedId<jfieldID> submitRightHwndField;
+
+    VrBridgeState();
+    // Releases nothing: the module's end leaves the eye targets to the process's end,
+    // which takes their GL names with the context, as it takes the host's references.
+    ~VrBridgeState();
+    VrBridgeState(const VrBridgeState&) = delete;
+    VrBridgeState& operator=(const VrBridgeState&) = delete;
 };
 
-inline VrBridgeState vrBridgeState;
+extern VrBridgeState vrBridgeState;

@@ -90,15 +90,6 @@ GLuint EyeColorTarget::bind(const EyeDepthBuffer& depth)
     return texture;
 }
 
-void EyeColorTarget::bindAndClear(const EyeDepthBuffer& depth)
-{
-    bind(depth);
-    // Nothing sets the clear values, so GL's initial (0, 0, 0, 0) and 1.0 apply.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (CoveredArea* area = coveredAreaOf(boundTexture))
-        area->width = area->height = 0;
-}
-
 EyeColorTarget::CoveredArea* EyeColorTarget::coveredAreaOf(GLuint texture)
 {
     if (!texture)

@@ -2,8 +2,10 @@
 // textures, owned by the runtime, with one framebuffer object through which the
 // chain's current texture is drawn; an EyeDepthBuffer is a depth texture of the
 // same size. vrInit makes one pair per eye; every frame submitFrame runs, per eye,
-// bind, its upload, noteWritten, clearAround, unbind and commit. A later vrInit deletes an ended
-// session's pair while the context that made their GL names is still current.
+// bind, its upload, noteWritten, clearAround, unbind and commit: the image is put
+// in without a clear of the whole target first, and only what it leaves uncovered
+// is cleared. A later vrInit deletes an ended session's pair while the context
+// that made their GL names is still current.
 //
 // Everything here runs on the thread where the GlWindow context is current.
 #pragma once
@@ -45,7 +47,6 @@ public:
     // The lower-left w x h of the bound texture may now hold something: an upload
     // that stopped part way leaves what it wrote for clearAround to clear.
     void noteWritten(int w, int h);
-    void bindAndClear(const EyeDepthBuffer& depth);
     void unbind();
     void commit();
 

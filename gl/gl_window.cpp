@@ -3,7 +3,8 @@
 #include <GL/gl.h>
 #include <GL/wglext.h>
 
-#include "fatal_error.h"
+#include "gl_driver.h"
+#include "gl_function_table.h"
 
 GlWindow glWindow;
 
@@ -31,12 +32,15 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     }
 }
 
+// Read before any clean-up, which may set an error code of its own.
+GlResult failed(const char* message) { return {message, GetLastError()}; }
+
 // wglGetProcAddress returns a generic PROC; the detour through void (*)() marks the
 // cast between function types as deliberate.
 template <typename Entry>
 Entry entryPoint(const char* name)
 {
-    return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(wglGetProcAddress(name)));
+    return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(glDriver.wglGetProcAddress(name)));
 }
 
 struct Bootstrap {
@@ -48,10 +52,24 @@ struct Bootstrap {
     PFNWGLCREATECONTEXTATTRIBSARBPROC wglCreateContextAttribsARB = nullptr;
 };
 
+// Whatever of the helper exists. Once the final context is current the bootstrap
+// context no longer is; on a failure before that, deleting it leaves none current.
+void closeBootstrap(Bootstrap& bootstrap)
+{
+    if (bootstrap.context)
+        wglDeleteContext(bootstrap.context);
+    if (bootstrap.deviceContext)
+        ReleaseDC(bootstrap.window, bootstrap.deviceContext);
+    if (bootstrap.window)
+        DestroyWindow(bootstrap.window);
+    UnregisterClassW(bootstrapClassName, bootstrap.moduleInstance);
+    bootstrap = Bootstrap();
+}
+
 // The classic pixel format and a throw-away context, made current, on the helper
 // window; then the two ARB entry points, which WGL hands out only while a context
 // is current.
-void openBootstrap(Bootstrap& bootstrap)
+GlResult openBootstrap(Bootstrap& bootstrap)
 {
     WNDCLASSW windowClass = {};
     windowClass.style = CS_OWNDC;
@@ -63,7 +81,7 @@ void openBootstrap(Bootstrap& bootstrap)
     bootstrap.window = CreateWindowExW(0, bootstrapClassName, windowTitle, WS_OVERLAPPEDWINDOW, 0, 0, 1, 1, nullptr,
                                        nullptr, bootstrap.moduleInstance, nullptr);
     if (!bootstrap.window)
-        fatalError("Failed to create bootstrap window.");
+        return failed("Failed to create bootstrap window.");
     bootstrap.deviceContext = GetDC(bootstrap.window);
 
     PIXELFORMATDESCRIPTOR descriptor = {};
@@ -76,76 +94,27 @@ void openBootstrap(Bootstrap& bootstrap)
 
     int format = ChoosePixelFormat(bootstrap.deviceContext, &descriptor);
     if (format == 0)
-        fatalError("Failed to choose pixel format.");
+        return failed("Failed to choose pixel format.");
     if (!SetPixelFormat(bootstrap.deviceContext, format, &descriptor))
-        fatalError("Failed to set pixel format.");
+        return failed("Failed to set pixel format.");
 
     bootstrap.context = wglCreateContext(bootstrap.deviceContext);
     if (!bootstrap.context)
-        fatalError("wglCreateContextfailed.");
+        return failed("wglCreateContextfailed.");
     if (!wglMakeCurrent(bootstrap.deviceContext, bootstrap.context))
-        fatalError("wglMakeCurrent failed.");
+        return failed("wglMakeCurrent failed.");
 
     // A missing entry would fault when called, so it ends start-up like its neighbours.
     bootstrap.wglChoosePixelFormatARB = entryPoint<PFNWGLCHOOSEPIXELFORMATARBPROC>("wglChoosePixelFormatARB");
     bootstrap.wglCreateContextAttribsARB = entryPoint<PFNWGLCREATECONTEXTATTRIBSARBPROC>("wglCreateContextAttribsARB");
     if (!bootstrap.wglChoosePixelFormatARB || !bootstrap.wglCreateContextAttribsARB)
-        fatalError("wglGetProcAddress failed.");
+        return failed("wglGetProcAddress failed.");
+    return {};
 }
 
-// Called once the final context is current, so the bootstrap context is no longer.
-void closeBootstrap(Bootstrap& bootstrap)
+// The final format and context on the "Tarnwick" window, made current.
+GlResult openFinalContext(const Bootstrap& bootstrap, HDC deviceContext, HGLRC& renderContext)
 {
-    wglDeleteContext(bootstrap.context);
-    ReleaseDC(bootstrap.window, bootstrap.deviceContext);
-    DestroyWindow(bootstrap.window);
-    UnregisterClassW(bootstrapClassName, bootstrap.moduleInstance);
-}
-
-} // namespace
-
-bool GlWindow::createWindow(HINSTANCE instance)
-{
-    // A vrInit that stopped at the session left its window behind; a second one beside
-    // it would share its class DC, and the class could never be unregistered.
-    releaseWindow();
-    moduleInstance = instance;
-
-    WNDCLASSW windowClass = {};
-    windowClass.style = CS_CLASSDC;
-    windowClass.lpfnWndProc = windowProcedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = windowClassName;
-    RegisterClassW(&windowClass); // a class still registered serves as it is
-
-    window = CreateWindowExW(0, windowClassName, windowTitle, WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
-                             moduleInstance, nullptr);
-    if (!window)
-        return false;
-    deviceContext = GetDC(window);
-    return true;
-}
-
-bool GlWindow::createContext(int width, int height)
-{
-    RECT rect = {0, 0, width, height};
-    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
-    if (!SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
-                      SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW))
-        return false;
-
-    // A later vrInit makes a new context; left alive, the earlier one would leak with
-    // every vrInit/vrDestroy cycle. vrInit has already released the targets made in it.
-    if (renderContext) {
-        wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(renderContext);
-        renderContext = nullptr;
-    }
-
-    Bootstrap bootstrap;
-    bootstrap.moduleInstance = moduleInstance;
-    openBootstrap(bootstrap);
-
     const int integerAttributes[] = {
         WGL_SUPPORT_OPENGL_ARB,
         1,
@@ -163,21 +132,81 @@ bool GlWindow::createContext(int width, int height)
     int format = 0;
     UINT formatCount = 0; // not looked at: no match leaves format 0, which SetPixelFormat refuses
     if (!bootstrap.wglChoosePixelFormatARB(deviceContext, integerAttributes, floatAttributes, 1, &format, &formatCount))
-        fatalError("wglChoosePixelFormatARBFunc failed.");
+        return failed("wglChoosePixelFormatARBFunc failed.");
 
     PIXELFORMATDESCRIPTOR descriptor = {};
     if (!SetPixelFormat(deviceContext, format, &descriptor))
-        fatalError("SetPixelFormat failed.");
+        return failed("SetPixelFormat failed.");
 
     // No version, flags or profile: the defaults give a context compatible with
     // OpenGL 1.0, so the fixed-function pixel calls stay available.
     const int contextAttributes[] = {0};
     renderContext = bootstrap.wglCreateContextAttribsARB(deviceContext, nullptr, contextAttributes);
     if (!renderContext)
-        fatalError("wglCreateContextAttribsARB failed.");
-    if (!wglMakeCurrent(deviceContext, renderContext))
-        fatalError("wglMakeCurrent failed.");
+        return failed("wglCreateContextAttribsARB failed.");
+    if (!wglMakeCurrent(deviceContext, renderContext)) {
+        const GlResult result = failed("wglMakeCurrent failed.");
+        wglDeleteContext(renderContext);
+        renderContext = nullptr;
+        return result;
+    }
+    return {};
+}
+
+} // namespace
+
+GlWindow::GlWindow() : functionTable(*new GlFunctionTable), ownedTable(&functionTable) { }
+
+GlWindow::~GlWindow() = default;
+
+GlResult GlWindow::createWindow(HINSTANCE instance)
+{
+    // A vrInit that stopped at the session left its window behind; a second one beside
+    // it would share its class DC, and the class could never be unregistered.
+    releaseWindow();
+    moduleInstance = instance;
+
+    // Registered, and unregistered in releaseWindow, under the handle vrInit passes:
+    // the executable's.
+    WNDCLASSW windowClass = {};
+    windowClass.style = CS_CLASSDC;
+    windowClass.lpfnWndProc = windowProcedure;
+    windowClass.hInstance = moduleInstance;
+    windowClass.lpszClassName = windowClassName;
+    RegisterClassW(&windowClass); // a class still registered serves as it is
+
+    window = CreateWindowExW(0, windowClassName, windowTitle, WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
+                             moduleInstance, nullptr);
+    if (!window)
+        return failed("Failed to create window.");
+    deviceContext = GetDC(window);
+    return {};
+}
+
+GlResult GlWindow::createContext(int width, int height)
+{
+    RECT rect = {0, 0, width, height};
+    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
+    if (!SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW))
+        return failed("Failed to create OpenGL context.");
+
+    // A later vrInit makes a new context; left alive, the earlier one would leak with
+    // every vrInit/vrDestroy cycle. vrInit has already released the targets made in it.
+    if (renderContext) {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(renderContext);
+        renderContext = nullptr;
+    }
+
+    Bootstrap bootstrap;
+    bootstrap.moduleInstance = moduleInstance;
+    GlResult result = openBootstrap(bootstrap);
+    if (result)
+        result = openFinalContext(bootstrap, deviceContext, renderContext);
     closeBootstrap(bootstrap);
+    if (!result)
+        return result;
 
     currentGlFunctionTable = &functionTable;
     functionTable.load();
@@ -188,7 +217,7 @@ bool GlWindow::createContext(int width, int height)
 
     // The context outlives its window: everything later renders into framebuffer objects.
     releaseWindow();
-    return true;
+    return {};
 }
 
 void GlWindow::releaseWindow()

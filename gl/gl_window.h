@@ -5,37 +5,64 @@
 // and destroys the window again; the context stays current on the calling thread.
 //
 // vrInit calls createWindow early and createContext once the HMD resolution is
-// known. The library's DllMain calls releaseContext and releaseWindow when the
-// library is freed.
+// known; a step that fails tells vrInit why, and vrInit shows the box. The
+// library's DllMain calls releaseContext and releaseWindow when the library is
+// freed.
 #pragma once
 
 #include <windows.h>
 
-#include "gl_function_table.h"
+#include <memory>
+
+struct GlFunctionTable;
+
+// What a GL support step tells its caller: nothing on success; else the one-line
+// message that the start-up box shows, and the system's error code of the call
+// that failed (0 when that call sets none).
+struct GlResult {
+    const char* failure = nullptr;
+    DWORD systemError = 0;
+
+    explicit operator bool() const { return failure == nullptr; }
+};
 
 class GlWindow {
 public:
-    GlWindow() = default;
-    // Nothing here: release at unload belongs to DllMain, which knows whether the
-    // process is exiting (then nothing may be released).
-    ~GlWindow() { }
+    // Its table is empty and becomes the current GlFunctionTable unless one is.
+    GlWindow();
+    // Releases none of its handles: release at unload belongs to DllMain, which
+    // knows whether the process is exiting (then nothing may be released).
+    ~GlWindow();
 
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
 
-    // False only when the window cannot be created.
-    bool createWindow(HINSTANCE moduleInstance);
-    // False only when the window cannot be sized and shown; every other failure
-    // ends the process with an error box.
-    bool createContext(int width, int height);
+    // Fails only when the window cannot be created.
+    GlResult createWindow(HINSTANCE moduleInstance);
+    // Needs the window of createWindow. A failure leaves nothing of this attempt
+    // behind.
+    GlResult createContext(int width, int height);
     void releaseContext();
     void releaseWindow();
 
     HWND window = nullptr;
     HDC deviceContext = nullptr;
     HGLRC renderContext = nullptr;
-    GlFunctionTable functionTable;
+    // The table that serves renderContext.
+    GlFunctionTable& functionTable;
     HINSTANCE moduleInstance = nullptr;
+
+private:
+    // The table is held through a pointer so that this header does not bring every
+    // GL entry point's declaration along; it lives exactly as long as its GlWindow.
+    std::unique_ptr<GlFunctionTable> ownedTable;
 };
 
+// All that GL support holds, each for the life of the module:
+//   glWindow                the context, from createContext to releaseContext, and the
+//                           one GlFunctionTable, which its construction at load makes
+//                           the current one
+//   currentGlFunctionTable  (gl_function_table.h) the table every entry is called through
+//   glDriver                (gl_driver.h) the driver calls the table makes itself; only
+//                           tests change it
 extern GlWindow glWindow;

@@ -6,7 +6,7 @@
 // instance, system, (the caller makes its GL window and context), session on that
 // context, swapchains. Per frame: pollEvents, the select button, beginFrame,
 // locateEyes; then per eye acquireEyeImage / releaseEyeImage and endFrame.
-// destroy takes everything down in the order OpenXR wants.
+// destroySession and destroyInstance take everything down, children first.
 //
 // Nothing here reports to the user: a failed step returns false and leaves the
 // call and its result in OpenXrFailure, for the caller to turn into a box or an
@@ -101,9 +101,9 @@ bool enterHeld(OpenXrRuntime& xr);
 
 // --- Swapchains
 
-// One GL_SRGB8_ALPHA8 swapchain per eye of the recommended size. False when the
-// format is not offered or a swapchain cannot be made.
-bool createSwapchains(OpenXrRuntime& xr, OpenXrFailure& failure);
+// Eye `eye`'s GL_SRGB8_ALPHA8 swapchain and its textures. False when the format is
+// not offered or the swapchain cannot be made.
+bool createEyeSwapchain(OpenXrRuntime& xr, int eye, int width, int height, OpenXrFailure& failure);
 // The eye's image to write this frame (acquired and waited, bounded), or 0.
 GLuint acquireEyeImage(OpenXrRuntime& xr, int eye);
 void releaseEyeImage(OpenXrRuntime& xr, int eye);
@@ -136,8 +136,10 @@ void endFrame(OpenXrRuntime& xr, const OpenXrEyeLayer eyes[2], bool withLayer);
 
 // --- Shutdown
 
-// The action set, spaces, swapchains, session and instance, children first;
-// leaves the struct as new.
-void destroy(OpenXrRuntime& xr);
+// The action set, spaces, swapchains and session, children first; the instance
+// stays.
+void destroySession(OpenXrRuntime& xr);
+// The instance, after its session; leaves the struct as new.
+void destroyInstance(OpenXrRuntime& xr);
 
 } // namespace openxr

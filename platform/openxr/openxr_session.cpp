@@ -101,7 +101,7 @@ OpenXrRequests pollEvents(OpenXrRuntime& xr)
 
 bool focused(const OpenXrRuntime& xr) { return xr.running && xr.sessionState == XR_SESSION_STATE_FOCUSED; }
 
-void destroy(OpenXrRuntime& xr)
+void destroySession(OpenXrRuntime& xr)
 {
     destroySelectAction(xr);
     destroySpaces(xr);
@@ -111,6 +111,14 @@ void destroy(OpenXrRuntime& xr)
     destroySwapchains(xr);
     if (xr.session)
         xrDestroySession(xr.session);
+    xr.session = XR_NULL_HANDLE;
+    xr.sessionState = XR_SESSION_STATE_UNKNOWN;
+    xr.running = xr.frameBegun = xr.eyesLocated = false;
+}
+
+void destroyInstance(OpenXrRuntime& xr)
+{
+    destroySession(xr);
     if (xr.instance)
         xrDestroyInstance(xr.instance);
     xr = OpenXrRuntime();

@@ -32,52 +32,50 @@ bool formatOffered(XrSession session)
 
 } // namespace
 
-bool createSwapchains(OpenXrRuntime& xr, OpenXrFailure& failure)
+bool createEyeSwapchain(OpenXrRuntime& xr, int eye, int width, int height, OpenXrFailure& failure)
 {
+    OpenXrEyeImages& images = xr.eyes[eye];
+    images = OpenXrEyeImages();
     if (!formatOffered(xr.session)) {
         failure = {"xrEnumerateSwapchainFormats", XR_ERROR_SWAPCHAIN_FORMAT_UNSUPPORTED};
         return false;
     }
-    for (int eye = 0; eye < 2; ++eye) {
-        OpenXrEyeImages& images = xr.eyes[eye];
-        XrSwapchainCreateInfo info = {XR_TYPE_SWAPCHAIN_CREATE_INFO};
-        info.usageFlags = XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_TRANSFER_DST_BIT |
-                          XR_SWAPCHAIN_USAGE_SAMPLED_BIT;
-        info.format = srgb8Alpha8;
-        info.sampleCount = 1;
-        info.width = static_cast<uint32_t>(xr.recommendedWidth[eye]);
-        info.height = static_cast<uint32_t>(xr.recommendedHeight[eye]);
-        info.faceCount = 1;
-        info.arraySize = 1;
-        info.mipCount = 1;
-        XrResult r = xrCreateSwapchain(xr.session, &info, &images.swapchain);
-        if (XR_FAILED(r)) {
-            images.swapchain = XR_NULL_HANDLE;
-            failure = {"xrCreateSwapchain", r};
-            return false;
-        }
-        images.width = xr.recommendedWidth[eye];
-        images.height = xr.recommendedHeight[eye];
-
-        const uint32_t capacity = sizeof images.textures / sizeof images.textures[0];
-        XrSwapchainImageOpenGLKHR gl[capacity];
-        for (XrSwapchainImageOpenGLKHR& image : gl)
-            image = {XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR};
-        uint32_t count = 0;
-        r = xrEnumerateSwapchainImages(images.swapchain, 0, &count, nullptr);
-        if (XR_SUCCEEDED(r) && (count == 0 || count > capacity))
-            r = XR_ERROR_SIZE_INSUFFICIENT;
-        if (XR_SUCCEEDED(r))
-            r = xrEnumerateSwapchainImages(images.swapchain, count, &count,
-                                           reinterpret_cast<XrSwapchainImageBaseHeader*>(gl));
-        if (XR_FAILED(r)) {
-            failure = {"xrEnumerateSwapchainImages", r};
-            return false;
-        }
-        images.imageCount = count;
-        for (uint32_t i = 0; i < count; ++i)
-            images.textures[i] = gl[i].image;
+    XrSwapchainCreateInfo info = {XR_TYPE_SWAPCHAIN_CREATE_INFO};
+    info.usageFlags =
+        XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_TRANSFER_DST_BIT | XR_SWAPCHAIN_USAGE_SAMPLED_BIT;
+    info.format = srgb8Alpha8;
+    info.sampleCount = 1;
+    info.width = static_cast<uint32_t>(width);
+    info.height = static_cast<uint32_t>(height);
+    info.faceCount = 1;
+    info.arraySize = 1;
+    info.mipCount = 1;
+    XrResult r = xrCreateSwapchain(xr.session, &info, &images.swapchain);
+    if (XR_FAILED(r)) {
+        images.swapchain = XR_NULL_HANDLE;
+        failure = {"xrCreateSwapchain", r};
+        return false;
     }
+    images.width = width;
+    images.height = height;
+
+    const uint32_t capacity = sizeof images.textures / sizeof images.textures[0];
+    XrSwapchainImageOpenGLKHR gl[capacity];
+    for (XrSwapchainImageOpenGLKHR& image : gl)
+        image = {XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR};
+    uint32_t count = 0;
+    r = xrEnumerateSwapchainImages(images.swapchain, 0, &count, nullptr);
+    if (XR_SUCCEEDED(r) && (count == 0 || count > capacity))
+        r = XR_ERROR_SIZE_INSUFFICIENT;
+    if (XR_SUCCEEDED(r))
+        r = xrEnumerateSwapchainImages(images.swapchain, count, &count, reinterpret_cast<XrSwapchainImageBaseHeader*>(gl));
+    if (XR_FAILED(r)) {
+        failure = {"xrEnumerateSwapchainImages", r};
+        return false;
+    }
+    images.imageCount = count;
+    for (uint32_t i = 0; i < count; ++i)
+        images.textures[i] = gl[i].image;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "eye_render_targets.h"
+#include "gl_function_table.h"
 #include "gl_window.h"
 #include "simhmd_control.h"
 
@@ -198,29 +199,26 @@ INSTANTIATE_TEST_SUITE_P(ByFlag, EyeDepthBufferFormat,
                          ::testing::Values(DepthFormatCase{true, GL_DEPTH_COMPONENT32F, GL_FLOAT},
                                            DepthFormatCase{false, GL_DEPTH_COMPONENT24, GL_UNSIGNED_NORMALIZED}));
 
-// Fills the chain's textures and the depth texture with values a clear must replace.
-void soil(const SimHmdSwapChainInfo& chain, const EyeDepthBuffer& depth, int width, int height)
+// Fills the chain's textures with a colour a clear must replace.
+void soil(const SimHmdSwapChainInfo& chain, int width, int height)
 {
     const std::vector<unsigned> colour(width * height, 0xFFFFFFFFu);
     for (int index = 0; index < chain.length; ++index) {
         glBindTexture(GL_TEXTURE_2D, chain.textures[index]);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, colour.data());
     }
-    const std::vector<float> closer(width * height, 0.25f);
-    glBindTexture(GL_TEXTURE_2D, depth.texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, closer.data());
 }
 
-TEST_F(EyeRenderTargets, bindAndClearDrawsIntoTheCurrentTextureWithTheDepthTextureAndClearsBoth)
+TEST_F(EyeRenderTargets, bindDrawsIntoTheCurrentTextureWithTheDepthTextureAndAnImageLessEyeIsClearedWhole)
 {
     const int width = 96, height = 64;
     EyeColorTarget target(session, {width, height});
     EyeDepthBuffer depth(width, height);
     const SimHmdSwapChainInfo chain = chainOf(target);
-    soil(chain, depth, width, height);
+    soil(chain, width, height);
     glViewport(3, 4, 5, 6);
 
-    target.bindAndClear(depth);
+    target.bind(depth);
 
     EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(target.framebuffer));
     EXPECT_EQ(integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(target.framebuffer));
@@ -235,19 +233,18 @@ TEST_F(EyeRenderTargets, bindAndClearDrawsIntoTheCurrentTextureWithTheDepthTextu
     EXPECT_EQ(viewport[2], width);
     EXPECT_EQ(viewport[3], height);
 
+    // As submitFrame leaves an eye whose window gave no image.
+    target.clearAround(0, 0);
     std::vector<unsigned> colour(width * height, 0x12345678u);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, colour.data());
     EXPECT_EQ(colour, std::vector<unsigned>(width * height, 0u)) << "colour not cleared to (0, 0, 0, 0)";
-    std::vector<float> depths(width * height, 0.0f);
-    glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
-    EXPECT_EQ(depths, std::vector<float>(width * height, 1.0f)) << "depth not cleared to 1.0";
 }
 
 TEST_F(EyeRenderTargets, unbindLeavesTheFramebufferBoundWithNothingAttached)
 {
     EyeColorTarget target(session, {32, 32});
     EyeDepthBuffer depth(32, 32);
-    target.bindAndClear(depth);
+    target.bind(depth);
 
     target.unbind();
 
@@ -265,7 +262,7 @@ TEST_F(EyeRenderTargets, eachCommitMovesTheChainOnAndTheNextFrameDrawsIntoTheNex
 
     for (int frame = 0; frame <= chain.length; ++frame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame);
-        target.bindAndClear(depth);
+        target.bind(depth);
         EXPECT_EQ(attachmentParameter(GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
                   static_cast<GLint>(chain.textures[frame % chain.length]));
         target.unbind();
@@ -291,7 +288,7 @@ TEST_F(EyeRenderTargets, eyesOfDifferentSizesEachGetChainDepthAndViewportOfTheir
         EXPECT_EQ(levelParameter(depth.texture, GL_TEXTURE_WIDTH), size.w);
         EXPECT_EQ(levelParameter(depth.texture, GL_TEXTURE_HEIGHT), size.h);
 
-        target.bindAndClear(depth);
+        target.bind(depth);
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[2], size.w);
@@ -302,14 +299,14 @@ TEST_F(EyeRenderTargets, eyesOfDifferentSizesEachGetChainDepthAndViewportOfTheir
     }
 }
 
-TEST_F(EyeRenderTargets, bindAndClearAfterTheRuntimeIsShutDownAttachesNoColourTexture)
+TEST_F(EyeRenderTargets, bindAfterTheRuntimeIsShutDownAttachesNoColourTexture)
 {
     EyeColorTarget target(session, {32, 32});
     EyeDepthBuffer depth(32, 32);
     ovr_Destroy(session);
     ovr_Shutdown();
 
-    target.bindAndClear(depth);
+    target.bind(depth);
 
     EXPECT_EQ(attachmentParameter(GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE), GL_NONE);
     EXPECT_EQ(attachmentParameter(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),

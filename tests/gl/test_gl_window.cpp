@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "gl_driver.h"
+#include "gl_function_table.h"
 #include "gl_window.h"
 #include "message_box_probe.h"
 
@@ -221,7 +223,7 @@ TEST(GlWindowCreateWindow, aSecondCallReplacesTheFirstWindowSoTheContextLeavesNo
     EXPECT_FALSE(IsWindow(first));
     EXPECT_EQ(tarnwickWindowsOfThisProcess(), 1);
 
-    const bool created = window.createContext(contextWidth, contextHeight);
+    const bool created = static_cast<bool>(window.createContext(contextWidth, contextHeight));
     window.releaseContext();
     currentGlFunctionTable = &glWindow.functionTable;
     ASSERT_TRUE(created);
@@ -244,20 +246,65 @@ TEST(GlWindowCreateWindow, returnsFalseWhenTheWindowCannotBeCreated)
     ASSERT_NE(RegisterClassW(&windowClass), 0);
 
     GlWindow window;
-    EXPECT_FALSE(window.createWindow(executable()));
+    const GlResult result = window.createWindow(executable());
+    EXPECT_FALSE(result);
+    EXPECT_STREQ(result.failure, "Failed to create window.");
     EXPECT_EQ(window.window, nullptr);
     UnregisterClassW(L"Tarnwick", executable());
+}
+
+// vrInit passes the executable's handle; whatever handle it is, the class goes
+// with the window, so a later createWindow registers it afresh.
+TEST(GlWindowCreateWindow, releaseUnregistersTheClassUnderTheHandleItWasRegisteredWith)
+{
+    const HINSTANCE other = GetModuleHandleW(L"opengl32.dll");
+    ASSERT_NE(other, executable());
+    GlWindow window;
+    ASSERT_TRUE(window.createWindow(other));
+    window.releaseWindow();
+
+    WNDCLASSW windowClass = {};
+    EXPECT_FALSE(GetClassInfoW(other, L"Tarnwick", &windowClass));
+    EXPECT_FALSE(tarnwickClassRegistered());
 }
 
 TEST(GlWindowCreateContext, returnsFalseWithoutGlWorkWhenThereIsNoWindowToShow)
 {
     const HGLRC contextBefore = wglGetCurrentContext();
     GlWindow window;
-    EXPECT_FALSE(window.createContext(contextWidth, contextHeight));
+    const GlResult result = window.createContext(contextWidth, contextHeight);
+    EXPECT_FALSE(result);
+    EXPECT_STREQ(result.failure, "Failed to create OpenGL context.");
+    EXPECT_EQ(result.systemError, static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << "the system's reason is lost";
     EXPECT_EQ(window.renderContext, nullptr);
     EXPECT_EQ(wglGetCurrentContext(), contextBefore);
     EXPECT_EQ(window.functionTable.glMajor, 0);
     EXPECT_EQ(windowsOfThisThread(), 0);
+}
+
+PROC WINAPI withoutCreateContextAttribs(LPCSTR name)
+{
+    return lstrcmpA(name, "wglCreateContextAttribsARB") == 0 ? nullptr : wglGetProcAddress(name);
+}
+
+TEST(GlWindowCreateContext, aMissingBootstrapEntryIsReportedAndLeavesNeitherContextNorHelperWindow)
+{
+    const int windowsBefore = windowsOfThisThread();
+    GlWindow window;
+    ASSERT_TRUE(window.createWindow(executable()));
+    const GlDriver realDriver = glDriver;
+    glDriver.wglGetProcAddress = withoutCreateContextAttribs;
+    const GlResult result = window.createContext(contextWidth, contextHeight);
+    glDriver = realDriver;
+
+    EXPECT_FALSE(result);
+    EXPECT_STREQ(result.failure, "wglGetProcAddress failed.");
+    EXPECT_EQ(window.renderContext, nullptr);
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    WNDCLASSW helperClass = {};
+    EXPECT_FALSE(GetClassInfoW(executable(), L"Tarnwick bootstrap", &helperClass)) << "the helper window is left";
+    window.releaseWindow();
+    EXPECT_EQ(windowsOfThisThread(), windowsBefore);
 }
 
 // Records the client size each "Tarnwick" window had while it was visible.
@@ -285,7 +332,7 @@ TEST(GlWindowCreateContext, showsTheWindowWithAClientAreaOfTheRequestedSize)
     ASSERT_NE(hook, nullptr);
     GlWindow window;
     ASSERT_TRUE(window.createWindow(executable()));
-    const bool created = window.createContext(contextWidth, contextHeight);
+    const bool created = static_cast<bool>(window.createContext(contextWidth, contextHeight));
     UnhookWindowsHookEx(hook);
     window.releaseContext();
     currentGlFunctionTable = &glWindow.functionTable;

@@ -39,7 +39,9 @@ int presetPixelFormat()
     PIXELFORMATDESCRIPTOR descriptor = {};
     if (format == 0 || !SetPixelFormat(glWindow.deviceContext, format, &descriptor))
         return setUpFailed;
-    glWindow.createContext(640, 480);
+    // As vrInit does with a step that failed.
+    if (const GlResult result = glWindow.createContext(640, 480); !result)
+        fatalError(result.failure);
     return notReached;
 }
 

@@ -99,7 +99,7 @@ TEST_F(Lifecycle, vrDestroyThenVrInitGivesAFreshSessionAndTargetsAndTheFrameInde
     EXPECT_EQ(simhmd_GetLiveSessionCount(), 1u);
     for (int eye = 0; eye < 2; ++eye) {
         SCOPED_TRACE(eye == 0 ? "left eye" : "right eye");
-        const EyeColorTarget* target = vrBridgeState.eyeColorTargets[eye];
+        const EyeColorTarget* target = vrBridgeState.eyeColorTargets[eye].get();
         EXPECT_EQ(target->session, vrBridgeState.hmdSession);
         EXPECT_NE(target->swapChain, firstChains[eye]);
         SimHmdSwapChainInfo chain;

@@ -82,6 +82,11 @@ TEST_F(NativesOutsideARunningSession, returnWithoutACrashAJniViolationOrAStaleHa
 {
     {
         SCOPED_TRACE("before any vrInit");
+        // The exact look-ups below are intended: they are the per-native id caches
+        // the host contract asks for. submitFrame and getEyeTransforms each keep
+        // their own global reference to the VR class and their own ids of leftHWND
+        // and rightHWND, filled on the native's first call, once per process, and
+        // never looked up again; hence two NewGlobalRef calls and the fields twice.
         // submitFrame, called first, fills only its own ids.
         host.submitFrame();
         EXPECT_EQ(lookedUp(host),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "eye_render_targets.h"
+#include "gl_function_table.h"
 #include "gl_window.h"
 #include "vr_bridge_state.h"
 #include "gl_spies.h"
@@ -144,8 +145,8 @@ TEST_F(StartUp, eachEyesTargetsTakeTheTextureSizeTheRuntimeGaveForThatEye)
     const ovrSizei expected[2] = {{1200, 1400}, {1100, 1300}};
     for (int eye = 0; eye < 2; ++eye) {
         SCOPED_TRACE("eye " + std::to_string(eye));
-        const EyeColorTarget* target = vrBridgeState.eyeColorTargets[eye];
-        const EyeDepthBuffer* depth = vrBridgeState.eyeDepthBuffers[eye];
+        const EyeColorTarget* target = vrBridgeState.eyeColorTargets[eye].get();
+        const EyeDepthBuffer* depth = vrBridgeState.eyeDepthBuffers[eye].get();
         ASSERT_NE(target, nullptr);
         ASSERT_NE(depth, nullptr);
         EXPECT_EQ(target->width, expected[eye].w);
@@ -283,7 +284,7 @@ TEST_F(StartUp, vrDestroyEndsTheSessionAndShutsTheRuntimeDownAndDoesNothingElse)
     host.vrInit(100);
     const ovrSession session = vrBridgeState.hmdSession;
     const HGLRC context = wglGetCurrentContext();
-    EyeColorTarget* const targets[2] = {vrBridgeState.eyeColorTargets[0], vrBridgeState.eyeColorTargets[1]};
+    EyeColorTarget* const targets[2] = {vrBridgeState.eyeColorTargets[0].get(), vrBridgeState.eyeColorTargets[1].get()};
     simhmd_ClearCalls();
     host.clearRecords();
 
@@ -297,8 +298,8 @@ TEST_F(StartUp, vrDestroyEndsTheSessionAndShutsTheRuntimeDownAndDoesNothingElse)
     EXPECT_TRUE(host.jniCalls().empty());
     EXPECT_FALSE(simhmd_IsInitialized());
     EXPECT_EQ(wglGetCurrentContext(), context) << "the GL context lives until the library is unloaded";
-    EXPECT_EQ(vrBridgeState.eyeColorTargets[0], targets[0]);
-    EXPECT_EQ(vrBridgeState.eyeColorTargets[1], targets[1]);
+    EXPECT_EQ(vrBridgeState.eyeColorTargets[0].get(), targets[0]);
+    EXPECT_EQ(vrBridgeState.eyeColorTargets[1].get(), targets[1]);
 }
 
 // WGL_EXT_swap_control is not guaranteed. The table is loaded once per process and

@@ -1,0 +1,179 @@
+// The runtime seam: everything the bridge asks of a headset runtime, as one plain
+// table of operations per runtime (VrRuntime). Each runtime's code lives in a folder
+// of its own below this header: platform/libovr/ (the vendor's interface, through
+// our loader) and platform/openxr/ (OpenXR, through the Khronos loader). vrInit
+// picks one table (vr_runtime_choice.h) and keeps it in VrBridgeState; from then on
+// the bridge and the eye render targets reach the runtime only through it, so
+// nothing above this header knows which runtime runs.
+//
+// Vocabulary. Poses, fields of view and sizes are the design's records (ovrPosef:
+// orientation quaternion x, y, z, w, then position x, y, z; metres, right-handed,
+// +Y up, -Z forward; ovrFovPort: tangents of the half angles; ovrSizei), whatever
+// the runtime's own types; a runtime converts at its edge. Eye 0 is the left eye.
+// A VrSession and a VrSwapchain are the runtime's own opaque handles: null is "none".
+// Every operation runs on the host's frame thread, the thread of vrInit, on which
+// the library's GL context is current once it exists.
+//
+// Start-up, in vrInit, in this order:
+//   initialize()          load and start the runtime (library, instance). Failure:
+//                         the bridge shows the box `initializeFailure` and exits.
+//   (the bridge opens its GL window)
+//   openHeadset()         find the headset and open what can be opened before a GL
+//                         context exists (the vendor's session; OpenXR's system).
+//                         Failure: the bridge throws java.lang.RuntimeException
+//                         with failureText(); the runtime stays initialised.
+//   (if checksAdapter: the bridge compares `adapter` with DXGI adapter 0; a
+//    difference is the box "OpenGL supports only the default graphics adapter.")
+//   contextSize()         the size of the GL context's window.
+//   (the bridge creates the context; it is current from here on)
+//   bindSession()         what needs the context: OpenXR's session bound to the
+//                         library's DC and context, its spaces and actions. The
+//                         vendor's path does nothing here. Failure: as openHeadset.
+//   per eye, left first:  eyeTextureSize(), then the eye's EyeColorTarget calls
+//                         createEyeSwapchain() and, when that succeeded,
+//                         swapchainTexture() for every index; a chain not created
+//                         is the box "Failed to create texture.".
+//   startTracking()       the floor-level origin, re-zeroed at the head.
+// In `auto` choice a runtime whose initialize or openHeadset fails is shut down
+// (shutdown(), or left initialised when no other runtime gives a session, so that
+// the existing path's failure is exactly as it always was) and the next is tried.
+//
+// Per frame, getEyeTransforms:
+//   pollStatus()          the runtime's requests. quitRequested: the bridge calls
+//                         quitVR and returns (no frame begun). recenterRequested:
+//                         recenter(). hasInputFocus: enterButtonDown() is read, and
+//                         while it is down head-offset locomotion runs (headPose(),
+//                         the host's movePilotBy, recenter()). frameToBegin false
+//                         (OpenXR before its session runs): the bridge returns
+//                         there, the host's transforms keep their last values.
+//   locateEyes()          the eye poses for the coming frame, given each eye's fov
+//                         (fovForWindow's tangents); they go to the host and to
+//                         the frame's layer. A runtime whose poses come from the
+//                         frame's wait (OpenXR) waits and begins the frame here.
+//   beginFrame()          wait for the runtime and begin the frame (the vendor's
+//                         path); does nothing where locateEyes began it.
+// Per frame, submitFrame:
+//   shouldRender()        false: no image is acquired and nothing is copied; the
+//                         frame is ended with no layer. The vendor's path: true.
+//   per eye, left first:  acquireImage() gives the GL texture to write now (0: none,
+//                         write nothing); after the copy releaseImage() hands it
+//                         back (the vendor's commit). releaseImage follows every
+//                         acquireImage; a runtime that acquired nothing releases
+//                         nothing.
+//   endFrame()            ends frame `frameIndex` with the layer data, or with no
+//                         layer when `layer` is null. Each runtime builds its own
+//                         layer record from it. A runtime that began no frame ends
+//                         none. The bridge adds 1 to frameIndex afterwards.
+// Per-frame results are not reported: nothing here fails visibly per frame, and
+// nothing allocates after the first frame.
+//
+// Shutdown, in vrDestroy: destroySession(), then shutdown(). Both may run with no
+// session or no runtime and then do nothing; vrInit may follow.
+//
+// describe() names the runtime in use for the live check and the tests.
+#pragma once
+
+#include <windows.h>
+
+#include "hmd_runtime.h" // the design's records only (ovrPosef, ovrFovPort, ovrSizei)
+
+typedef void* VrSession;
+typedef void* VrSwapchain;
+
+struct VrSessionStatus {
+    bool quitRequested = false;
+    bool recenterRequested = false;
+    bool hasInputFocus = false;
+    // False while the runtime has no frame to begin (OpenXR before its session runs).
+    bool frameToBegin = true;
+};
+
+// A rectangle of texels counted from the texture's bottom-left corner (GL's).
+struct VrImageRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// What submitFrame hands to endFrame for one eye.
+struct VrEyeLayer {
+    // The eye's chain, from its EyeColorTarget; null when the eye had no live target
+    // this frame (before vrInit, after vrDestroy).
+    VrSwapchain swapchain = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    // The texels the layer shows, counted from the bottom-left: the copied image, or
+    // the whole texture when nothing was copied. The vendor's viewport counts from
+    // the top edge: y = textureHeight - (image.y + image.height).
+    VrImageRect image;
+    ovrFovPort fov = {};
+    ovrPosef pose = {}; // eyePoses[eye], metres, as locateEyes gave them
+};
+
+struct VrFrameLayer {
+    VrEyeLayer eyes[2];
+    double sensorSampleTime = 0.0;
+};
+
+struct VrRuntimeDescription {
+    const char* backend = "";   // "libovr" or "OpenXR"
+    char runtimeName[128] = {}; // the runtime's own name, "" when none is loaded
+    char runtimeVersion[64] = {};
+    char manifestPath[520] = {}; // OpenXR: the runtime manifest the loader chose; else ""
+};
+
+struct VrRuntime {
+    // The ZARNIK_VR_RUNTIME value that picks this runtime: "libovr" or "openxr".
+    const char* name;
+    // The box text when initialize fails: "Failed to initialize libOVR.",
+    // "Failed to initialize OpenXR.".
+    const char* initializeFailure;
+    // Whether the bridge checks that the headset's adapter is DXGI adapter 0
+    // (OpenXR's runtime checks the GPU itself, at bindSession).
+    bool checksAdapter;
+
+    bool (*initialize)();
+    // On success *session is the runtime's session handle (non-null) and *adapter
+    // the headset's graphics adapter.
+    bool (*openHeadset)(VrSession* session, LUID* adapter);
+    // The exception text of the last failed openHeadset or bindSession, at most
+    // size - 1 characters and terminated. Called only after such a failure.
+    void (*failureText)(char* text, int size);
+    ovrSizei (*contextSize)(VrSession session);
+    bool (*bindSession)(VrSession session, HDC deviceContext, HGLRC renderContext);
+    ovrSizei (*eyeTextureSize)(VrSession session, int eye);
+    // Makes eye `eye`'s chain of sRGB textures; *length is its number of textures
+    // (also asked for after a failed creation, as the vendor's path always has).
+    bool (*createEyeSwapchain)(VrSession session, int eye, int width, int height, VrSwapchain* swapchain, int* length);
+    // The GL name of texture `index` of a created chain.
+    unsigned int (*swapchainTexture)(VrSession session, VrSwapchain swapchain, int index);
+    void (*startTracking)(VrSession session);
+
+    void (*pollStatus)(VrSession session, VrSessionStatus* status);
+    void (*recenter)(VrSession session);
+    bool (*enterButtonDown)(VrSession session);
+    // The head's pose now, in the tracking frame, for locomotion.
+    ovrPosef (*headPose)(VrSession session);
+    // Writes both eyes' poses for frame `frameIndex` and the runtime clock (seconds)
+    // they were computed at; a runtime that cannot locate the eyes leaves both.
+    void (*locateEyes)(VrSession session, long long frameIndex, const ovrFovPort fov[2], ovrPosef poses[2],
+                       double* sampleTime);
+    void (*beginFrame)(VrSession session, long long frameIndex);
+
+    bool (*shouldRender)(VrSession session);
+    unsigned int (*acquireImage)(VrSession session, VrSwapchain swapchain);
+    void (*releaseImage)(VrSession session, VrSwapchain swapchain);
+    void (*endFrame)(VrSession session, long long frameIndex, const VrFrameLayer* layer);
+
+    void (*destroySession)(VrSession session);
+    void (*shutdown)();
+
+    void (*describe)(VrRuntimeDescription* description);
+};
+
+// The two runtimes. libovrRuntime is defined in platform/libovr/, openxrRuntime in
+// platform/openxr/ (target zarnik_openxr_runtime, built when that folder has a
+// CMakeLists.txt; until then a stand-in whose initialize always fails).
+extern const VrRuntime libovrRuntime;
+extern const VrRuntime openxrRuntime;

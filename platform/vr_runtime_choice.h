@@ -1,0 +1,23 @@
+// Which runtime vrInit tries, from ZARNIK_VR_RUNTIME in the process's environment:
+//   libovr        the vendor's runtime only, exactly as the library always ran;
+//   openxr        OpenXR only;
+//   auto or unset the vendor's runtime first, OpenXR when that gives no session
+//                 (its library not found, its initialise failing, or no headset).
+//                 When neither gives one, the vendor's own failure stands.
+// Any other value is a start-up failure: vrRuntimeChoiceFailure, in a box.
+#pragma once
+
+#include "vr_runtime.h"
+
+struct VrRuntimeChoice {
+    const VrRuntime* runtimes[2] = {};
+    int count = 0; // 0: the variable holds a value that names no choice
+};
+
+VrRuntimeChoice chooseVrRuntimes();
+
+extern const char vrRuntimeChoiceFailure[]; // "ZARNIK_VR_RUNTIME must be libovr, openxr or auto."
+
+// The runtime the natives reach before any vrInit has chosen one: the vendor's, as
+// they always have.
+const VrRuntime& vrRuntimeBeforeInit();
