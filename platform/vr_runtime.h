@@ -16,7 +16,8 @@
 //
 // Start-up, in vrInit, in this order:
 //   initialize()          load and start the runtime (library, instance). Failure:
-//                         the bridge shows the box `initializeFailure` and exits.
+//                         the bridge shows the box `initializeFailure` and exits;
+//                         a runtime that failed here holds nothing to shut down.
 //   (the bridge opens its GL window)
 //   openHeadset()         find the headset and open what can be opened before a GL
 //                         context exists (the vendor's session; OpenXR's system).
@@ -170,6 +171,14 @@ struct VrRuntime {
     void (*shutdown)();
 
     void (*describe)(VrRuntimeDescription* description);
+
+    // Fields added later go here, at the end, so that a table written in order stays
+    // valid (a missing trailing field is false or null).
+
+    // The session needs the context's window and device context for as long as it
+    // runs (OpenXR's GL binding names the DC): the bridge keeps that window, hidden,
+    // until the session ends, instead of destroying it once the context is made.
+    bool keepsContextWindow;
 };
 
 // The two runtimes. libovrRuntime is defined in platform/libovr/, openxrRuntime in
