@@ -107,7 +107,7 @@ void startTracking(VrSession session) { runtimeOf(session).rezeroPending = true;
 void pollStatus(VrSession session, VrSessionStatus* status)
 {
     OpenXrRuntime& xr = runtimeOf(session);
-    const OpenXrRequests requests = openxr::pollEvents(xr);
+    const openxr::OpenXrRequests requests = openxr::pollEvents(xr);
     status->quitRequested = requests.quit;
     status->recenterRequested = requests.recentre;
     status->hasInputFocus = openxr::focused(xr);
@@ -159,7 +159,7 @@ void releaseImage(VrSession session, VrSwapchain swapchain)
 void endFrame(VrSession session, long long frameIndex, const VrFrameLayer* layer)
 {
     OpenXrRuntime& xr = runtimeOf(session);
-    OpenXrEyeLayer eyes[2] = {};
+    openxr::OpenXrEyeLayer eyes[2] = {};
     bool withLayer = layer != nullptr;
     for (int eye = 0; withLayer && eye < 2; ++eye) {
         const VrEyeLayer& in = layer->eyes[eye];
