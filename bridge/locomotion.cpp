@@ -15,7 +15,7 @@ void moveHostPilotByHead(JNIEnv* env, jclass vr)
         movePilotBy = state.movePilotByMethod.get([&] { return env->GetStaticMethodID(vr, "movePilotBy", "(FFFF)V"); });
     }
 
-    const ovrPosef head = ovr_GetTrackingState(state.hmdSession, 0.0, ovrFalse).HeadPose.ThePose;
+    const ovrPosef head = state.runtime->headPose(state.hmdSession);
     const float yawDegrees = headYaw(head.Orientation) * degreesPerRadian;
 
     // Host X is the runtime's X, host Y its -Z; the head's height is never passed.
@@ -26,5 +26,5 @@ void moveHostPilotByHead(JNIEnv* env, jclass vr)
         env->CallStaticVoidMethod(vr, movePilotBy, right, forward, 0.0, static_cast<double>(yawDegrees));
     }
 
-    ovr_RecenterTrackingOrigin(state.hmdSession);
+    state.runtime->recenter(state.hmdSession);
 }

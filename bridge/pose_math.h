@@ -2,7 +2,7 @@
 // angle, and the head's heading.
 #pragma once
 
-#include "hmd_runtime.h"
+#include "vr_runtime.h" // the records ovrPosef, ovrFovPort, ovrRecti
 
 struct AxisAngle {
     float axis[3];

@@ -43,20 +43,16 @@ void giveHostFreshEyeTransforms(JNIEnv* env, jclass vrClass)
     }
 }
 
-void throwSessionCreationFailure(JNIEnv* env, ovrResult result)
+// The runtime's own text: the vendor's "Unable to create OVR session! ..." with its
+// codes, OpenXR's naming its result.
+void throwSessionCreationFailure(JNIEnv* env, const VrRuntime& runtime)
 {
     // An exception already pending (the host failed above) is the one the host sees.
     if (env->ExceptionCheck())
         return;
     jclass runtimeException = env->FindClass("java/lang/RuntimeException");
-    ovrErrorInfo errorInfo = {};
-    ovr_GetLastErrorInfo(&errorInfo);
-    // The runtime's text need not fit, nor even be terminated.
-    const int textLength = static_cast<int>(strnlen(errorInfo.ErrorString, sizeof errorInfo.ErrorString));
     char message[612];
-    snprintf(message, sizeof message, "Unable to create OVR session! %d %d: %.*s", static_cast<int>(result),
-             static_cast<int>(errorInfo.Result), textLength, errorInfo.ErrorString);
-    message[sizeof message - 1] = '\0';
+    runtime.failureText(message, sizeof message);
     if (hostStillUsable(env, runtimeException))
         env->ThrowNew(runtimeException, message);
 }
@@ -90,14 +86,65 @@ void endOnFailure(const GlResult& result)
         fatalError(result.failure);
 }
 
-// The runtime's LUID is 8 opaque bytes laid out as a Windows LUID.
-bool isDefaultAdapter(const ovrGraphicsLuid& headsetAdapter)
+bool isDefaultAdapter(const LUID& headset)
 {
-    static_assert(sizeof(ovrGraphicsLuid) == sizeof(LUID), "an adapter LUID is 8 bytes");
-    LUID headset;
-    memcpy(&headset, &headsetAdapter, sizeof headset);
     const LUID graphics = defaultAdapterLuid();
     return graphics.LowPart == headset.LowPart && graphics.HighPart == headset.HighPart;
+}
+
+enum class StartFailure { none, initialize, headset };
+
+// The first runtime of the choice that initialises and opens a headset becomes the
+// state's, with its session. One that initialised but opened no headset is shut
+// down once another has one; when none has, the first runtime's failure stands and
+// the first runtime is left as its failure left it, as the vendor's path always
+// was. The GL window opens after the first runtime that initialises.
+StartFailure openFirstHeadset(const VrRuntimeChoice& choice)
+{
+    VrBridgeState& state = vrBridgeState;
+    StartFailure firstFailure = StartFailure::none;
+    VrSession firstSession = state.hmdSession;
+    LUID firstAdapter = state.adapterLuid;
+    bool initialized[2] = {};
+    bool windowOpen = false;
+    int opened = -1;
+    for (int index = 0; index < choice.count && opened < 0; ++index) {
+        const VrRuntime& runtime = *choice.runtimes[index];
+        StartFailure failure = StartFailure::initialize;
+        VrSession session = state.hmdSession;
+        LUID adapter = state.adapterLuid;
+        if (runtime.initialize()) {
+            initialized[index] = true;
+            if (!windowOpen) {
+                // Without a window there would be no context for the render targets below.
+                endOnFailure(glWindow.createWindow(GetModuleHandleW(nullptr)));
+                windowOpen = true;
+            }
+            failure = runtime.openHeadset(&session, &adapter) ? StartFailure::none : StartFailure::headset;
+        }
+        if (failure == StartFailure::none) {
+            opened = index;
+            state.hmdSession = session;
+            state.adapterLuid = adapter;
+        } else if (index == 0) {
+            firstFailure = failure;
+            firstSession = session;
+            firstAdapter = adapter;
+        }
+    }
+    for (int index = 0; index < choice.count; ++index) {
+        const bool keptForItsFailure = opened < 0 && index == 0;
+        if (index != opened && initialized[index] && !keptForItsFailure)
+            choice.runtimes[index]->shutdown();
+    }
+    if (opened >= 0) {
+        state.runtime = choice.runtimes[opened];
+        return StartFailure::none;
+    }
+    state.runtime = choice.runtimes[0];
+    state.hmdSession = firstSession;
+    state.adapterLuid = firstAdapter;
+    return firstFailure;
 }
 
 } // namespace
@@ -111,31 +158,34 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
     releaseEarlierEyeTargets();
     releaseEyeWindowCaptures();
 
-    ovrInitParams params = {};
-    params.Flags = ovrInit_RequestVersion | ovrInit_MixedRendering | ovrInit_FocusAware;
-    params.RequestedMinorVersion = 19;
-    if (OVR_FAILURE(ovr_Initialize(&params)))
-        fatalError("Failed to initialize libOVR.");
+    const VrRuntimeChoice choice = chooseVrRuntimes();
+    if (choice.count == 0)
+        fatalError(vrRuntimeChoiceFailure);
+    switch (openFirstHeadset(choice)) {
+    case StartFailure::initialize:
+        fatalError(state.runtime->initializeFailure);
+    case StartFailure::headset:
+        throwSessionCreationFailure(env, *state.runtime);
+        return;
+    case StartFailure::none:
+        break;
+    }
+    const VrRuntime& runtime = *state.runtime;
 
-    // Without a window there would be no context for the render targets below.
-    endOnFailure(glWindow.createWindow(GetModuleHandleW(nullptr)));
+    if (runtime.checksAdapter && !isDefaultAdapter(state.adapterLuid))
+        fatalError("OpenGL supports only the default graphics adapter.");
 
-    const ovrResult created = ovr_Create(&state.hmdSession, &state.adapterLuid);
-    if (OVR_FAILURE(created)) {
-        throwSessionCreationFailure(env, created);
+    const ovrSizei contextSize = runtime.contextSize(state.hmdSession);
+    endOnFailure(glWindow.createContext(contextSize.w, contextSize.h, runtime.keepsContextWindow));
+
+    if (!runtime.bindSession(state.hmdSession, glWindow.deviceContext, glWindow.renderContext)) {
+        throwSessionCreationFailure(env, runtime);
         return;
     }
 
-    if (!isDefaultAdapter(state.adapterLuid))
-        fatalError("OpenGL supports only the default graphics adapter.");
-
-    const ovrHmdDesc hmd = ovr_GetHmdDesc(state.hmdSession);
-    endOnFailure(glWindow.createContext(hmd.Resolution.w / 2, hmd.Resolution.h / 2));
-
     for (int eye = 0; eye < 2; ++eye) {
-        const ovrEyeType eyeType = static_cast<ovrEyeType>(eye);
-        const ovrSizei size = ovr_GetFovTextureSize(state.hmdSession, eyeType, hmd.DefaultEyeFov[eye], 1.0f);
-        state.eyeColorTargets[eye] = std::make_unique<EyeColorTarget>(state.hmdSession, size);
+        const ovrSizei size = runtime.eyeTextureSize(state.hmdSession, eye);
+        state.eyeColorTargets[eye] = std::make_unique<EyeColorTarget>(runtime, state.hmdSession, eye, size);
         const EyeColorTarget& target = *state.eyeColorTargets[eye];
         state.eyeDepthBuffers[eye] = std::make_unique<EyeDepthBuffer>(target.width, target.height);
         if (!target.swapChain)
@@ -148,15 +198,17 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
     if (gl.wglSwapIntervalEXT)
         gl.wglSwapIntervalEXT(0);
 
-    ovr_SetTrackingOriginType(state.hmdSession, ovrTrackingOrigin_FloorLevel);
-    ovr_RecenterTrackingOrigin(state.hmdSession);
+    runtime.startTracking(state.hmdSession);
 }
 
 JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrDestroy(JNIEnv* env, jclass vrClass)
 {
     VrBridgeState& state = vrBridgeState;
-    ovr_Destroy(state.hmdSession);
-    ovr_Shutdown();
+    state.runtime->destroySession(state.hmdSession);
+    state.runtime->shutdown();
+    // A window kept for the session's sake goes with it; the context stays.
+    if (state.runtime->keepsContextWindow)
+        glWindow.releaseWindow();
     releaseEyeWindowCaptures();
     // An ended session's handle must never reach the runtime again: a second
     // vrDestroy, or one after a vrInit whose session creation failed, would pass it.

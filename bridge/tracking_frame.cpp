@@ -96,10 +96,11 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
         readEyeWindowHandles(env, vrClass, state.vrClassRef, state.leftHwndField, state.rightHwndField, windows);
     bool hostUsable = vr != nullptr;
 
-    ovrSessionStatus status = {};
-    ovr_GetSessionStatus(state.hmdSession, &status);
+    const VrRuntime& runtime = *state.runtime;
+    VrSessionStatus status;
+    runtime.pollStatus(state.hmdSession, &status);
 
-    if (status.ShouldQuit) {
+    if (status.quitRequested) {
         if (hostUsable) {
             jmethodID quitVr = state.quitVrMethod.get([&] { return env->GetStaticMethodID(vr, "quitVR", "()V"); });
             if (hostStillUsable(env, quitVr))
@@ -108,26 +109,21 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
         return;
     }
 
-    if (status.ShouldRecenter)
-        ovr_RecenterTrackingOrigin(state.hmdSession);
+    if (status.recenterRequested)
+        runtime.recenter(state.hmdSession);
 
-    if (status.HasInputFocus) {
-        ovrInputState input = {};
-        ovr_GetInputState(state.hmdSession, ovrControllerType_Active, &input);
-        // The button's state, not a press: every frame it is held moves the pilot.
-        if (input.Buttons & ovrButton_Enter) {
-            moveHostPilotByHead(env, state.vrClassRef.value);
-            hostUsable = hostUsable && !env->ExceptionCheck();
-        }
+    // The button's state, not a press: every frame it is held moves the pilot.
+    if (status.hasInputFocus && runtime.enterButtonDown(state.hmdSession)) {
+        moveHostPilotByHead(env, state.vrClassRef.value);
+        hostUsable = hostUsable && !env->ExceptionCheck();
     }
 
-    ovrPosef hmdToEyePoses[2];
-    for (int eye = 0; eye < 2; ++eye) {
-        const ovrFovPort fov = fovForWindow(windows[eye]);
-        hmdToEyePoses[eye] = ovr_GetRenderDesc2(state.hmdSession, static_cast<ovrEyeType>(eye), fov).HmdToEyePose;
-    }
-    ovr_GetEyePoses(state.hmdSession, state.frameIndex, ovrTrue, hmdToEyePoses, state.eyePoses,
-                    &state.sensorSampleTime);
+    // No frame to begin yet: the host's transforms keep their last values.
+    if (!status.frameToBegin)
+        return;
+
+    const ovrFovPort fov[2] = {fovForWindow(windows[0]), fovForWindow(windows[1])};
+    runtime.locateEyes(state.hmdSession, state.frameIndex, fov, state.eyePoses, &state.sensorSampleTime);
 
     ovrPosef scaled[2] = {state.eyePoses[0], state.eyePoses[1]};
     for (ovrPosef& pose : scaled) {
@@ -144,6 +140,5 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
         }
     }
 
-    ovr_WaitToBeginFrame(state.hmdSession, state.frameIndex);
-    ovr_BeginFrame(state.hmdSession, state.frameIndex);
+    runtime.beginFrame(state.hmdSession, state.frameIndex);
 }

@@ -9,16 +9,20 @@
 //                              when the session ends or is replaced, and at unload
 //   glWindow                   (gl_window.h) the GL context and its GlFunctionTable:
 //                              made by vrInit, released at unload
-//   the runtime's entry table  (hmd_runtime_loader.cpp) filled by ovr_Initialize,
-//                              emptied by ovr_Shutdown
+//   the runtime                (vr_runtime.h) the table vrInit chose, here; what the
+//                              runtime itself holds (the vendor's loaded library,
+//                              OpenXR's instance) is made by its initialize and
+//                              released by its shutdown, in its own folder under
+//                              platform/
 #pragma once
 
 #include <jni.h>
 
 #include <memory>
 
-#include "hmd_runtime.h"
 #include "host_ids.h"
+#include "vr_runtime.h"
+#include "vr_runtime_choice.h"
 
 class EyeColorTarget;
 class EyeDepthBuffer;
@@ -29,10 +33,13 @@ struct VrBridgeState {
     double unitScale = 100.0;
     long long frameIndex = 0;
 
-    // The runtime's session and what was made in it. vrDestroy ends the session but
-    // keeps the handles; the next vrInit replaces them and releases the targets.
-    ovrSession hmdSession = nullptr;
-    ovrGraphicsLuid adapterLuid = {};
+    // The runtime that vrInit chose (before any vrInit, the vendor's, as the natives
+    // always reached it), its session and what was made in it. vrDestroy ends the
+    // session but keeps the handles; the next vrInit replaces them and releases the
+    // targets.
+    const VrRuntime* runtime = &vrRuntimeBeforeInit();
+    VrSession hmdSession = nullptr;
+    LUID adapterLuid = {};
     std::unique_ptr<EyeColorTarget> eyeColorTargets[2];
     std::unique_ptr<EyeDepthBuffer> eyeDepthBuffers[2];
 

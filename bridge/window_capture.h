@@ -21,7 +21,7 @@
 
 #include <GL/gl.h>
 
-#include "hmd_runtime.h"
+#include "vr_runtime.h" // the records ovrPosef, ovrFovPort, ovrRecti
 
 // 90 degrees along the window's longer side, the matching narrower angle along the
 // shorter one. A handle that names no window, or an empty client area, keeps the

@@ -2,24 +2,28 @@
 # the operating system. Each layer target's include directories admit only the
 # layers below it; this check also refuses what include paths cannot stop: a
 # relative path out of the folder, or a name that only another folder's file has.
-# The programs are rooms of their own in the same way: each uses the host kit and
-# what lies below, never another program's folder; the host kit uses no program.
+# Each runtime's folder under platform/ (platform/libovr, platform/openxr) lies
+# below the runtime seam: only platform reaches into it, so that nothing above the
+# seam knows which runtime runs. The programs are rooms of their own in the same
+# way: each uses the host kit and what lies below, never another program's folder;
+# the host kit uses no program.
 #
 #   cmake -DSOURCE_DIR=<top of the sources> [-DSTAMP=<file to touch>] -P check_layers.cmake
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "check_layers.cmake: give -DSOURCE_DIR")
 endif()
 
-set(allowed_platform platform)
+set(runtime_folders platform/libovr platform/openxr)
+set(allowed_platform platform ${runtime_folders})
 set(allowed_gl gl platform)
 set(allowed_bridge bridge gl platform)
 set(allowed_hostkit hostkit jnihost)
 set(programs demo check benchmark)
 foreach(program ${programs})
-    set(allowed_${program} ${program} hostkit jnihost simhmd instrumentation bridge gl platform)
+    set(allowed_${program} ${program} hostkit jnihost simhmd instrumentation bridge gl platform ${runtime_folders})
 endforeach()
 # Every folder whose headers a layer might reach for.
-set(project_folders bridge gl platform simhmd jnihost hostkit demo check benchmark instrumentation tests fuzz)
+set(project_folders bridge gl platform ${runtime_folders} simhmd jnihost hostkit demo check benchmark instrumentation tests fuzz)
 
 set(violations "")
 foreach(layer platform gl bridge hostkit ${programs})
@@ -48,6 +52,10 @@ foreach(layer platform gl bridge hostkit ${programs})
                 if(NOT index EQUAL -1)
                     list(APPEND owners ${CMAKE_MATCH_1})
                 endif()
+            endif()
+            # A runtime folder's file reached by a path from platform/ is still that folder's.
+            if(name MATCHES "^(libovr|openxr)/")
+                list(TRANSFORM owners REPLACE "^platform$" "platform/${CMAKE_MATCH_1}")
             endif()
             if(NOT owners)
                 continue() # the system's, the compiler's or the JDK's

@@ -36,28 +36,13 @@ EyeDepthBuffer::~EyeDepthBuffer()
         glDeleteTextures(1, &texture);
 }
 
-EyeColorTarget::EyeColorTarget(ovrSession session, ovrSizei size) : session(session), width(size.w), height(size.h)
+EyeColorTarget::EyeColorTarget(const VrRuntime& runtime, VrSession session, int eye, ovrSizei size)
+    : runtime(&runtime), session(session), width(size.w), height(size.h)
 {
-    ovrTextureSwapChainDesc description = {};
-    description.Type = ovrTexture_2D;
-    description.Format = OVR_FORMAT_R8G8B8A8_UNORM_SRGB;
-    description.ArraySize = 1;
-    description.Width = width;
-    description.Height = height;
-    description.MipLevels = 1;
-    description.SampleCount = 1;
-    description.StaticImage = ovrFalse;
-    description.MiscFlags = 0;
-    description.BindFlags = 0;
-    const ovrResult created = ovr_CreateTextureSwapChainGL(session, &description, &swapChain);
-
     int length = 0;
-    ovr_GetTextureSwapChainLength(session, swapChain, &length);
-    if (OVR_SUCCESS(created)) {
+    if (runtime.createEyeSwapchain(session, eye, width, height, &swapChain, &length)) {
         for (int index = 0; index < length; ++index) {
-            GLuint texture = 0;
-            ovr_GetTextureSwapChainBufferGL(session, swapChain, index, &texture);
-            glBindTexture(GL_TEXTURE_2D, texture);
+            glBindTexture(GL_TEXTURE_2D, runtime.swapchainTexture(session, swapChain, index));
             setSamplingParameters();
         }
     }
@@ -74,12 +59,7 @@ EyeColorTarget::~EyeColorTarget()
 
 GLuint EyeColorTarget::bind(const EyeDepthBuffer& depth)
 {
-    // Preset: a runtime that cannot answer (after shutdown) leaves texture 0
-    // attached rather than whatever the stack held.
-    int index = 0;
-    GLuint texture = 0;
-    ovr_GetTextureSwapChainCurrentIndex(session, swapChain, &index);
-    ovr_GetTextureSwapChainBufferGL(session, swapChain, index, &texture);
+    const GLuint texture = runtime->acquireImage(session, swapChain);
 
     currentGlFunctionTable->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
@@ -152,5 +132,5 @@ void EyeColorTarget::unbind()
 void EyeColorTarget::commit()
 {
     if (swapChain)
-        ovr_CommitTextureSwapChain(session, swapChain);
+        runtime->releaseImage(session, swapChain);
 }

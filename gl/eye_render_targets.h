@@ -1,6 +1,7 @@
 // Per-eye render targets. An EyeColorTarget is a headset swap chain of sRGB colour
-// textures, owned by the runtime, with one framebuffer object through which the
-// chain's current texture is drawn; an EyeDepthBuffer is a depth texture of the
+// textures, owned by the runtime and reached only through the runtime seam
+// (vr_runtime.h), with one framebuffer object through which the texture to write
+// now is drawn; an EyeDepthBuffer is a depth texture of the
 // same size. vrInit makes one pair per eye; every frame submitFrame runs, per eye,
 // bind, its upload, noteWritten, clearAround, unbind and commit: the image is put
 // in without a clear of the whole target first, and only what it leaves uncovered
@@ -14,7 +15,7 @@
 
 #include <GL/gl.h>
 
-#include "hmd_runtime.h"
+#include "vr_runtime.h"
 
 class EyeDepthBuffer {
 public:
@@ -29,8 +30,9 @@ public:
 
 class EyeColorTarget {
 public:
-    // A swap chain of the given session; never fails visibly: the caller tests swapChain.
-    EyeColorTarget(ovrSession session, ovrSizei size);
+    // A swap chain of eye `eye` in the given session of `runtime`; never fails
+    // visibly: the caller tests swapChain.
+    EyeColorTarget(const VrRuntime& runtime, VrSession session, int eye, ovrSizei size);
     // Deletes the framebuffer (unless its name is 0) in the current context; the swap
     // chain belongs to the runtime and ended with its session.
     ~EyeColorTarget();
@@ -50,8 +52,9 @@ public:
     void unbind();
     void commit();
 
-    ovrSession session = nullptr;
-    ovrTextureSwapChain swapChain = nullptr;
+    const VrRuntime* runtime = nullptr;
+    VrSession session = nullptr;
+    VrSwapchain swapChain = nullptr;
     GLuint framebuffer = 0;
     int width = 0;
     int height = 0;

@@ -183,7 +183,7 @@ GlResult GlWindow::createWindow(HINSTANCE instance)
     return {};
 }
 
-GlResult GlWindow::createContext(int width, int height)
+GlResult GlWindow::createContext(int width, int height, bool keepWindow)
 {
     RECT rect = {0, 0, width, height};
     AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
@@ -215,8 +215,12 @@ GlResult GlWindow::createContext(int width, int height)
     glFrontFace(GL_CW);
     glEnable(GL_CULL_FACE);
 
-    // The context outlives its window: everything later renders into framebuffer objects.
-    releaseWindow();
+    // The context outlives its window: everything later renders into framebuffer
+    // objects. A runtime whose session names the device context needs it kept.
+    if (keepWindow)
+        ShowWindow(window, SW_HIDE);
+    else
+        releaseWindow();
     return {};
 }
 

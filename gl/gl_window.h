@@ -40,8 +40,9 @@ public:
     // Fails only when the window cannot be created.
     GlResult createWindow(HINSTANCE moduleInstance);
     // Needs the window of createWindow. A failure leaves nothing of this attempt
-    // behind.
-    GlResult createContext(int width, int height);
+    // behind. The window is destroyed once the context is made, unless keepWindow:
+    // then it stays, hidden, with its device context, until releaseWindow.
+    GlResult createContext(int width, int height, bool keepWindow = false);
     void releaseContext();
     void releaseWindow();
 

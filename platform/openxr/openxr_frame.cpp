@@ -79,8 +79,7 @@ void endFrame(OpenXrRuntime& xr, const OpenXrEyeLayer eyes[2], bool withLayer)
             views[eye].pose = xr.views[eye].pose;
             views[eye].fov = eyes[eye].fov;
             views[eye].subImage.swapchain = xr.eyes[eye].swapchain;
-            views[eye].subImage.imageRect =
-                insideImage(eyes[eye].imageRect, xr.eyes[eye].width, xr.eyes[eye].height);
+            views[eye].subImage.imageRect = insideImage(eyes[eye].imageRect, xr.eyes[eye].width, xr.eyes[eye].height);
             views[eye].subImage.imageArrayIndex = 0;
         }
         layer.space = xr.space;

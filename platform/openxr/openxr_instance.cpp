@@ -129,7 +129,8 @@ bool getSystem(OpenXrRuntime& xr, OpenXrFailure& failure)
     r = xrEnumerateViewConfigurationViews(xr.instance, xr.system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 2, &count,
                                           views);
     if (XR_FAILED(r) || count != 2) {
-        failure = {"xrEnumerateViewConfigurationViews", XR_FAILED(r) ? r : XR_ERROR_VIEW_CONFIGURATION_TYPE_UNSUPPORTED};
+        failure = {"xrEnumerateViewConfigurationViews",
+                   XR_FAILED(r) ? r : XR_ERROR_VIEW_CONFIGURATION_TYPE_UNSUPPORTED};
         return false;
     }
     XrSystemProperties properties = {XR_TYPE_SYSTEM_PROPERTIES};
@@ -171,8 +172,7 @@ const char* resultName(XrResult result)
         return #name;
         XR_LIST_ENUM_XrResult(ZARNIK_XR_RESULT_NAME)
 #undef ZARNIK_XR_RESULT_NAME
-    default:
-        return "XR_UNKNOWN_RESULT";
+            default : return "XR_UNKNOWN_RESULT";
     }
 }
 

@@ -128,8 +128,7 @@ ovrPosef headPose(VrSession session)
 
 // The poses come from the frame's predicted time, so the frame is waited for and
 // begun here.
-void locateEyes(VrSession session, long long frameIndex, const ovrFovPort fov[2], ovrPosef poses[2],
-                double* sampleTime)
+void locateEyes(VrSession session, long long frameIndex, const ovrFovPort fov[2], ovrPosef poses[2], double* sampleTime)
 {
     OpenXrRuntime& xr = runtimeOf(session);
     if (!openxr::beginFrame(xr) || !openxr::locateEyes(xr))

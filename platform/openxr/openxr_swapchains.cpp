@@ -68,7 +68,8 @@ bool createEyeSwapchain(OpenXrRuntime& xr, int eye, int width, int height, OpenX
     if (XR_SUCCEEDED(r) && (count == 0 || count > capacity))
         r = XR_ERROR_SIZE_INSUFFICIENT;
     if (XR_SUCCEEDED(r))
-        r = xrEnumerateSwapchainImages(images.swapchain, count, &count, reinterpret_cast<XrSwapchainImageBaseHeader*>(gl));
+        r = xrEnumerateSwapchainImages(images.swapchain, count, &count,
+                                       reinterpret_cast<XrSwapchainImageBaseHeader*>(gl));
     if (XR_FAILED(r)) {
         failure = {"xrEnumerateSwapchainImages", r};
         return false;

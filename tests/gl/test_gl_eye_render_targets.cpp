@@ -59,7 +59,7 @@ protected:
     static SimHmdSwapChainInfo chainOf(const EyeColorTarget& target)
     {
         SimHmdSwapChainInfo info = {};
-        simhmd_GetSwapChainInfo(target.swapChain, &info);
+        simhmd_GetSwapChainInfo(static_cast<ovrTextureSwapChain>(target.swapChain), &info);
         return info;
     }
     static std::vector<SimHmdCall> calls()
@@ -120,7 +120,7 @@ void setProfileSwapChainLength(int length)
 
 TEST_F(EyeRenderTargets, colorTargetIsASrgbChainOfItsSizeOnTheSessionItIsGiven)
 {
-    EyeColorTarget target(session, {96, 64});
+    EyeColorTarget target(libovrRuntime, session, 0, {96, 64});
 
     EXPECT_EQ(target.session, session);
     ASSERT_NE(target.swapChain, nullptr);
@@ -144,7 +144,7 @@ TEST_F(EyeRenderTargets, colorTargetIsASrgbChainOfItsSizeOnTheSessionItIsGiven)
 TEST_F(EyeRenderTargets, everyTextureOfTheChainGetsLinearClampedSampling)
 {
     setProfileSwapChainLength(5);
-    EyeColorTarget target(session, {32, 32});
+    EyeColorTarget target(libovrRuntime, session, 0, {32, 32});
 
     const SimHmdSwapChainInfo chain = chainOf(target);
     ASSERT_EQ(chain.length, 5);
@@ -155,7 +155,7 @@ TEST_F(EyeRenderTargets, everyTextureOfTheChainGetsLinearClampedSampling)
 TEST_F(EyeRenderTargets, aFailedChainCreationLeavesNoChainYetAsksTheLengthAndNamesAFramebuffer)
 {
     simhmd_FailSwapChainCreation(1, ovrError_InvalidParameter);
-    EyeColorTarget target(session, {32, 32});
+    EyeColorTarget target(libovrRuntime, session, 0, {32, 32});
 
     EXPECT_EQ(target.swapChain, nullptr);
     EXPECT_NE(target.framebuffer, 0u);
@@ -212,7 +212,7 @@ void soil(const SimHmdSwapChainInfo& chain, int width, int height)
 TEST_F(EyeRenderTargets, bindDrawsIntoTheCurrentTextureWithTheDepthTextureAndAnImageLessEyeIsClearedWhole)
 {
     const int width = 96, height = 64;
-    EyeColorTarget target(session, {width, height});
+    EyeColorTarget target(libovrRuntime, session, 0, {width, height});
     EyeDepthBuffer depth(width, height);
     const SimHmdSwapChainInfo chain = chainOf(target);
     soil(chain, width, height);
@@ -242,7 +242,7 @@ TEST_F(EyeRenderTargets, bindDrawsIntoTheCurrentTextureWithTheDepthTextureAndAnI
 
 TEST_F(EyeRenderTargets, unbindLeavesTheFramebufferBoundWithNothingAttached)
 {
-    EyeColorTarget target(session, {32, 32});
+    EyeColorTarget target(libovrRuntime, session, 0, {32, 32});
     EyeDepthBuffer depth(32, 32);
     target.bind(depth);
 
@@ -255,7 +255,7 @@ TEST_F(EyeRenderTargets, unbindLeavesTheFramebufferBoundWithNothingAttached)
 
 TEST_F(EyeRenderTargets, eachCommitMovesTheChainOnAndTheNextFrameDrawsIntoTheNextTexture)
 {
-    EyeColorTarget target(session, {32, 32});
+    EyeColorTarget target(libovrRuntime, session, 0, {32, 32});
     EyeDepthBuffer depth(32, 32);
     const SimHmdSwapChainInfo chain = chainOf(target);
     ASSERT_GE(chain.length, 2);
@@ -278,7 +278,7 @@ TEST_F(EyeRenderTargets, eyesOfDifferentSizesEachGetChainDepthAndViewportOfTheir
     const ovrSizei sizes[2] = {{1344, 1600}, {1328, 1584}};
     for (const ovrSizei& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
-        EyeColorTarget target(session, size);
+        EyeColorTarget target(libovrRuntime, session, 0, size);
         EyeDepthBuffer depth(target.width, target.height);
         const SimHmdSwapChainInfo chain = chainOf(target);
         for (int index = 0; index < chain.length; ++index) {
@@ -301,7 +301,7 @@ TEST_F(EyeRenderTargets, eyesOfDifferentSizesEachGetChainDepthAndViewportOfTheir
 
 TEST_F(EyeRenderTargets, bindAfterTheRuntimeIsShutDownAttachesNoColourTexture)
 {
-    EyeColorTarget target(session, {32, 32});
+    EyeColorTarget target(libovrRuntime, session, 0, {32, 32});
     EyeDepthBuffer depth(32, 32);
     ovr_Destroy(session);
     ovr_Shutdown();

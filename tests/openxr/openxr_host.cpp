@@ -72,6 +72,7 @@ std::vector<jnihost::HostCall> OpenXrHost::hostCallsOf(const std::string& method
 
 HostPose hostPoseOf(const XrPosef& pose, double unitScale)
 {
+    const double pi = 3.14159265358979323846;
     HostPose out{};
     const float x = static_cast<float>(pose.position.x * unitScale);
     const float y = static_cast<float>(pose.position.y * unitScale);
@@ -87,8 +88,8 @@ HostPose hostPoseOf(const XrPosef& pose, double unitScale)
     }
     double angle = 2.0 * acos(q.w > 1.0f ? 1.0 : q.w < -1.0f ? -1.0 : double(q.w));
     double sign = 1.0;
-    if (angle > M_PI) {
-        angle = 2.0 * M_PI - angle;
+    if (angle > pi) {
+        angle = 2.0 * pi - angle;
         sign = -1.0;
     }
     out.spin[0] = static_cast<float>(sign * q.x / s);

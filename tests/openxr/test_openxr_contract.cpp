@@ -144,8 +144,8 @@ TEST_F(OpenXrContract, theFirstFrameRezeroesAtTheHeadAndTheHostGetsTheLocatedVie
         const int h = w.height();
         expectColour(t, 4, 4, w.colourAt(4, h - 5), "bottom-left");
         expectColour(t, w.width() - 5, 4, w.colourAt(w.width() - 5, h - 5), "bottom-right");
-        expectColour(t, w.width() - 5, h - 5 - EyeWindow::markerSize, w.colourAt(w.width() - 5, 4 + EyeWindow::markerSize),
-                     "top-right");
+        expectColour(t, w.width() - 5, h - 5 - EyeWindow::markerSize,
+                     w.colourAt(w.width() - 5, 4 + EyeWindow::markerSize), "top-right");
         expectColour(t, 3, h - 4, w.colourAt(3, 3), "the marker, top-left");
         const unsigned char* beside = t.at(w.width() + 10, 4);
         EXPECT_EQ(beside[0] | beside[1] | beside[2] | beside[3], 0) << "beside the image";
@@ -242,8 +242,9 @@ TEST_F(OpenXrContract, aRecentreOfTheRuntimeRezeroesUnderTheHeadWhereItIsNow)
     frame();
     // Walked 1 m ahead and 0.5 m right, turned 90 degrees left.
     setHead(0.5f, 1.7f, -1.0f, 90.0f);
+    host.clearRecords();
     frame();
-    EXPECT_NEAR(hostCallsOf("moveTo").back().args[1], 100.0f - 3.2f, 1e-2f) << "the walk shows until the recentre";
+    EXPECT_NEAR(hostCallsOf("moveTo")[0].args[1], 100.0f - 3.2f, 1e-2f) << "the walk shows until the recentre";
 
     simxr_ScheduleEvent(SIMXR_EVENT_RECENTER, 0);
     host.clearRecords();
@@ -264,14 +265,13 @@ struct EnterCase {
 
 class EnterButton : public OpenXrHost, public ::testing::WithParamInterface<EnterCase> { };
 
-INSTANTIATE_TEST_SUITE_P(Select, EnterButton,
-                         ::testing::Values(EnterCase{"heldWithFocus", XR_SESSION_STATE_FOCUSED, SIMXR_HAND_RIGHT, true},
-                                           EnterCase{"heldLeftWithFocus", XR_SESSION_STATE_FOCUSED, SIMXR_HAND_LEFT,
-                                                     true},
-                                           EnterCase{"upWithFocus", XR_SESSION_STATE_FOCUSED, 0, false},
-                                           EnterCase{"heldWhileOnlyVisible", XR_SESSION_STATE_VISIBLE, SIMXR_HAND_RIGHT,
-                                                     false}),
-                         [](const ::testing::TestParamInfo<EnterCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Select, EnterButton,
+    ::testing::Values(EnterCase{"heldWithFocus", XR_SESSION_STATE_FOCUSED, SIMXR_HAND_RIGHT, true},
+                      EnterCase{"heldLeftWithFocus", XR_SESSION_STATE_FOCUSED, SIMXR_HAND_LEFT, true},
+                      EnterCase{"upWithFocus", XR_SESSION_STATE_FOCUSED, 0, false},
+                      EnterCase{"heldWhileOnlyVisible", XR_SESSION_STATE_VISIBLE, SIMXR_HAND_RIGHT, false}),
+    [](const ::testing::TestParamInfo<EnterCase>& info) { return info.param.name; });
 
 TEST_P(EnterButton, whileHeldWithFocusMovesThePilotByTheHeadAndRezeroes)
 {

@@ -86,9 +86,9 @@ TEST_F(Lifecycle, vrDestroyThenVrInitGivesAFreshSessionAndTargetsAndTheFrameInde
 {
     host.vrInit(100);
     frames(3);
-    const ovrSession firstSession = vrBridgeState.hmdSession;
-    const ovrTextureSwapChain firstChains[2] = {vrBridgeState.eyeColorTargets[0]->swapChain,
-                                                vrBridgeState.eyeColorTargets[1]->swapChain};
+    const ovrSession firstSession = static_cast<ovrSession>(vrBridgeState.hmdSession);
+    const VrSwapchain firstChains[2] = {vrBridgeState.eyeColorTargets[0]->swapChain,
+                                        vrBridgeState.eyeColorTargets[1]->swapChain};
     const long long reached = vrBridgeState.frameIndex;
     host.vrDestroy();
     host.clearRecords();
@@ -103,7 +103,7 @@ TEST_F(Lifecycle, vrDestroyThenVrInitGivesAFreshSessionAndTargetsAndTheFrameInde
         EXPECT_EQ(target->session, vrBridgeState.hmdSession);
         EXPECT_NE(target->swapChain, firstChains[eye]);
         SimHmdSwapChainInfo chain;
-        ASSERT_TRUE(simhmd_GetSwapChainInfo(target->swapChain, &chain));
+        ASSERT_TRUE(simhmd_GetSwapChainInfo(static_cast<ovrTextureSwapChain>(target->swapChain), &chain));
         EXPECT_TRUE(chain.alive);
     }
     // vrInit looks its own ids up on every call; the cached ones stay cached.

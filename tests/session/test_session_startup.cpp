@@ -152,7 +152,7 @@ TEST_F(StartUp, eachEyesTargetsTakeTheTextureSizeTheRuntimeGaveForThatEye)
         EXPECT_EQ(target->width, expected[eye].w);
         EXPECT_EQ(target->height, expected[eye].h);
         SimHmdSwapChainInfo chain;
-        ASSERT_TRUE(simhmd_GetSwapChainInfo(target->swapChain, &chain));
+        ASSERT_TRUE(simhmd_GetSwapChainInfo(static_cast<ovrTextureSwapChain>(target->swapChain), &chain));
         EXPECT_TRUE(chain.alive);
         EXPECT_EQ(chain.desc.Width, expected[eye].w);
         EXPECT_EQ(chain.desc.Height, expected[eye].h);
@@ -282,7 +282,7 @@ TEST_F(FailedSessionCreation, afterAHostExceptionInTheEyeTransformsMakesNoFurthe
 TEST_F(StartUp, vrDestroyEndsTheSessionAndShutsTheRuntimeDownAndDoesNothingElse)
 {
     host.vrInit(100);
-    const ovrSession session = vrBridgeState.hmdSession;
+    const ovrSession session = static_cast<ovrSession>(vrBridgeState.hmdSession);
     const HGLRC context = wglGetCurrentContext();
     EyeColorTarget* const targets[2] = {vrBridgeState.eyeColorTargets[0].get(), vrBridgeState.eyeColorTargets[1].get()};
     simhmd_ClearCalls();
