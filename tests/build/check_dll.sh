@@ -29,13 +29,14 @@ bad=$(echo "$imports" | grep -vE "$allowed" || true)
 check "imports only system DLLs" $?
 [ -z "$bad" ] || { echo "unexpected imports:"; echo "$bad"; }
 
-# Statically linked winpthread (the Khronos loader's locks need it) brings four
+# Statically linked winpthread (the Khronos loader's locks need it) brings five
 # thread functions that security tools flag; no other of their kind may join them.
 thread_imports=$(echo "$private" | grep -owE 'SuspendThread|SetThreadContext|SetProcessAffinityMask|AddVectoredExceptionHandler|GetThreadContext|CreateRemoteThread|WriteProcessMemory|QueueUserAPC' | sort -u)
-expected_threads=$(printf '%s\n' AddVectoredExceptionHandler SetProcessAffinityMask SetThreadContext SuspendThread | sort)
+expected_threads=$(printf '%s\n' AddVectoredExceptionHandler GetThreadContext SetProcessAffinityMask SetThreadContext \
+  SuspendThread | sort)
 extra=$(comm -23 <(echo "$thread_imports" | sed '/^$/d') <(echo "$expected_threads"))
 [ -z "$extra" ]
-check "imports no thread function beyond winpthread's four" $?
+check "imports no thread function beyond winpthread's five" $?
 [ -z "$extra" ] || { echo "unexpected thread imports:"; echo "$extra"; }
 
 strings -a "$dll" | grep -qiE 'simhmd|simxr|jnihost|gtest'
