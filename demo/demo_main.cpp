@@ -48,6 +48,8 @@ Arguments parse(int argc, char** argv)
     Arguments a;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option != "--out" && option != "--frames" && option != "--eye")
+            usage(("unknown option " + option).c_str());
         if (i + 1 >= argc)
             usage(("missing value after " + option).c_str());
         const char* value = argv[++i];
@@ -61,8 +63,6 @@ Arguments parse(int argc, char** argv)
             if (std::sscanf(value, "%dx%d", &a.eyeWidth, &a.eyeHeight) != 2 || a.eyeWidth < 16 || a.eyeHeight < 16 ||
                 a.eyeWidth > 2000 || a.eyeHeight > 2000)
                 usage("--eye takes WIDTHxHEIGHT, each 16 to 2000");
-        } else {
-            usage(("unknown option " + option).c_str());
         }
     }
     return a;

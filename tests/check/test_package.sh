@@ -17,7 +17,7 @@ check() { # name, condition status
   if [ "$2" -eq 0 ]; then echo "[ PASS ] $1"; passes=$((passes + 1)); else echo "[ FAIL ] $1"; failures=$((failures + 1)); fi
 }
 
-"$src/scripts/package.sh" --build-dir "$build" --out "$work/dist" --no-build || { echo "[ FAIL ] package.sh"; exit 1; }
+"$src/scripts/package.sh" -B "$build" --out "$work/dist" --no-build || { echo "[ FAIL ] package.sh"; exit 1; }
 version="$(cat "$build/generated/version/version.txt")"
 zipfile="$work/dist/ZarnikVR-$version-win32.zip"
 [ -f "$zipfile" ] && [ "$(ls "$work/dist")" = "$(basename "$zipfile")" ]
