@@ -4,7 +4,8 @@
 //   auto or unset the vendor's runtime first, OpenXR when that gives no session
 //                 (its library not found, its initialise failing, or no headset).
 //                 When neither gives one, the vendor's own failure stands.
-// Any other value is a start-up failure: vrRuntimeChoiceFailure, in a box.
+// The values are taken in any case. Any other value is a start-up failure:
+// vrRuntimeChoiceFailure, in a box.
 #pragma once
 
 #include "vr_runtime.h"

@@ -7,7 +7,8 @@
 //   modes: no-runtime (run without LIBOVR_DLL_DIR; touches no simulated headset),
 //          runtime-refuses, other-adapter-low, other-adapter-high (the session's
 //          LUID differs from DXGI's in that half only), left-texture-fails,
-//          right-texture-fails
+//          right-texture-fails; any of them after "choice=VALUE," runs with
+//          ZARNIK_VR_RUNTIME=VALUE, and "choice=VALUE" alone with the headset as it is
 // Exit status 0 means vrInit returned; 2 means the set-up went wrong. The library's
 // MessageBoxA is watched through its import table, so the log shows the box's
 // owner, caption and type before the box itself appears.
@@ -90,8 +91,13 @@ void reportAdapterWithOneHalfChanged(bool highHalf)
     simhmd_SetAdapterLuid(&luid);
 }
 
-bool prepareHeadset(const std::string& mode)
+bool prepareHeadset(std::string mode)
 {
+    if (mode.compare(0, 7, "choice=") == 0) {
+        const size_t comma = mode.find(',');
+        SetEnvironmentVariableA("ZARNIK_VR_RUNTIME", mode.substr(7, comma - 7).c_str());
+        mode = comma == std::string::npos ? "" : mode.substr(comma + 1);
+    }
     if (mode == "no-runtime")
         return true;
     simhmd_Reset();
@@ -104,7 +110,7 @@ bool prepareHeadset(const std::string& mode)
         simhmd_FailSwapChainCreation(1, ovrError_MemoryAllocationFailure);
     } else if (mode == "right-texture-fails") {
         simhmd_FailSwapChainCreation(2, ovrError_MemoryAllocationFailure);
-    } else {
+    } else if (!mode.empty()) {
         return false;
     }
     return true;

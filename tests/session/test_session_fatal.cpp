@@ -52,6 +52,18 @@ const FatalCase fatalCases[] = {
      upToTheContext + std::vector<std::string>{"sim ovr_GetFovTextureSize eye=0", "sim ovr_CreateTextureSwapChainGL",
                                                "sim ovr_GetFovTextureSize eye=1",
                                                "sim ovr_CreateTextureSwapChainGL failed"}},
+    // The runtime ZARNIK_VR_RUNTIME names, alone; any other value before any runtime
+    // is asked. This bed has no OpenXR runtime.
+    {"openxrChosenWhereNoneIsRegistered", L"session_fatal_child.exe", "choice=openxr", "Failed to initialize OpenXR.",
+     transformsMade},
+    {"libovrChosenWhenItsRuntimeRefuses", L"session_fatal_child.exe", "choice=libovr,runtime-refuses",
+     "Failed to initialize libOVR.", transformsMade + std::vector<std::string>{"sim ovr_Initialize failed"}},
+    {"autoWhenTheVendorsRuntimeRefuses", L"session_fatal_child.exe", "choice=AUTO,runtime-refuses",
+     "Failed to initialize libOVR.", transformsMade + std::vector<std::string>{"sim ovr_Initialize failed"}},
+    {"unknownRuntimeChoice", L"session_fatal_child.exe", "choice=oculus",
+     "ZARNIK_VR_RUNTIME must be libovr, openxr or auto.", transformsMade},
+    {"runtimeChoiceLongerThanAnyValue", L"session_fatal_child.exe", "choice=openxr-and-then-some",
+     "ZARNIK_VR_RUNTIME must be libovr, openxr or auto.", transformsMade},
 };
 
 class FatalStartUpFailure : public ::testing::TestWithParam<FatalCase> { };
