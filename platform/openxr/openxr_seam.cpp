@@ -27,7 +27,10 @@ ovrPosef toSeam(const XrPosef& pose)
     return out;
 }
 
-OpenXrRuntime& runtimeOf(VrSession session) { return *static_cast<OpenXrRuntime*>(session); }
+// There is one backend state whatever handle the bridge holds: a null one (no
+// session was made, or it has ended) finds nothing alive in it, so every operation
+// does nothing.
+OpenXrRuntime& runtimeOf(VrSession) { return openXr; }
 
 int eyeOf(VrSwapchain swapchain)
 {
@@ -172,11 +175,7 @@ void endFrame(VrSession session, long long frameIndex, const VrFrameLayer* layer
     openxr::endFrame(xr, eyes, withLayer);
 }
 
-void destroySession(VrSession session)
-{
-    if (session)
-        openxr::destroySession(runtimeOf(session));
-}
+void destroySession(VrSession session) { openxr::destroySession(runtimeOf(session)); }
 
 void shutdown() { openxr::destroyInstance(openXr); }
 
