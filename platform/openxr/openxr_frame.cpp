@@ -26,6 +26,9 @@ bool beginFrame(OpenXrRuntime& xr)
 {
     if (!xr.running)
         return false;
+    if (xr.frameWaited)
+        return xr.frameBegun;
+    xr.frameWaited = true;
     xr.frameState = {XR_TYPE_FRAME_STATE};
     if (XR_FAILED(xrWaitFrame(xr.session, nullptr, &xr.frameState)))
         return false;
@@ -39,8 +42,9 @@ bool beginFrame(OpenXrRuntime& xr)
 
 bool locateEyes(OpenXrRuntime& xr)
 {
-    if (!xr.frameBegun)
+    if (!beginFrame(xr))
         return false;
+    rezeroIfPending(xr);
     XrViewLocateInfo info = {XR_TYPE_VIEW_LOCATE_INFO};
     info.viewConfigurationType = XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO;
     info.displayTime = xr.frameState.predictedDisplayTime;

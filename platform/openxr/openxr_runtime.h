@@ -60,8 +60,10 @@ struct OpenXrRuntime {
 
     OpenXrEyeImages eyes[2];
 
-    // The frame between beginFrame and endFrame.
+    // The frame between beginFrame and endFrame; frameWaited: waited for since the
+    // latest pollEvents, so that one getEyeTransforms waits once.
     bool frameBegun = false;
+    bool frameWaited = false;
     XrFrameState frameState = {XR_TYPE_FRAME_STATE};
     XrTime latestTime = 0; // the latest predicted display time, 0 before the first
     bool eyesLocated = false;
@@ -93,7 +95,8 @@ struct OpenXrRequests {
     bool quit = false;     // STOPPING, EXITING or LOSS_PENDING: the user leaves
     bool recentre = false; // the runtime moved the floor's origin
 };
-// Every pending event: READY begins the session, STOPPING ends it.
+// Every pending event: READY begins the session, STOPPING ends it. Starts the
+// caller's frame: the next beginFrame waits for a new one.
 OpenXrRequests pollEvents(OpenXrRuntime& xr);
 bool focused(const OpenXrRuntime& xr);
 // The select button (state, not a press), read only while FOCUSED.
@@ -111,15 +114,18 @@ void releaseEyeImage(OpenXrRuntime& xr, int eye);
 // --- Spaces
 
 // Re-zeroes the library's space at the head's position and heading, the floor's
-// height kept, at the latest known time; until the head can be located, at the
-// first frame where it can.
+// height kept, at the frame's predicted display time: now when the frame has been
+// waited for, else once it has; until the head can be located, at the first frame
+// where it can.
 void recentre(OpenXrRuntime& xr);
-// The head in the library's space at the latest known time; false when unknown.
+// The head in the library's space at the frame's predicted display time (the
+// frame is waited for and begun first); false when it cannot be located.
 bool locateHead(OpenXrRuntime& xr, XrPosef& head);
 
 // --- The frame
 
-// xrWaitFrame and xrBeginFrame while the session runs, then any pending re-zero.
+// xrWaitFrame and xrBeginFrame while the session runs, once per pollEvents, then
+// any pending re-zero. True when a frame is begun.
 bool beginFrame(OpenXrRuntime& xr);
 // Both eyes in the library's space at the frame's predicted time. False when the
 // views could not be located (the last located ones stay).

@@ -121,7 +121,8 @@ void recenter(VrSession session) { openxr::recentre(runtimeOf(session)); }
 
 bool enterButtonDown(VrSession session) { return openxr::enterHeld(runtimeOf(session)); }
 
-// Where the head cannot be located (before the first frame), at the origin.
+// The head at the frame's display time, as the eyes will be: the frame is waited
+// for here when Enter asks first. Where it cannot be located, at the origin.
 ovrPosef headPose(VrSession session)
 {
     XrPosef head = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
@@ -130,11 +131,11 @@ ovrPosef headPose(VrSession session)
 }
 
 // The poses come from the frame's predicted time, so the frame is waited for and
-// begun here.
+// begun here, unless the head's pose already asked for it.
 void locateEyes(VrSession session, long long frameIndex, const ovrFovPort fov[2], ovrPosef poses[2], double* sampleTime)
 {
     OpenXrRuntime& xr = runtimeOf(session);
-    if (!openxr::beginFrame(xr) || !openxr::locateEyes(xr))
+    if (!openxr::locateEyes(xr))
         return;
     poses[0] = toSeam(xr.views[0].pose);
     poses[1] = toSeam(xr.views[1].pose);

@@ -70,6 +70,7 @@ bool createSession(OpenXrRuntime& xr, HDC dc, HGLRC context, OpenXrFailure& fail
 OpenXrRequests pollEvents(OpenXrRuntime& xr)
 {
     OpenXrRequests requests;
+    xr.frameWaited = false;
     if (!xr.instance)
         return requests;
     // Events hold 64-bit times: the buffer's own alignment is only 4 on 32-bit.

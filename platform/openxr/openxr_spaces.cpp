@@ -127,7 +127,9 @@ void recentre(OpenXrRuntime& xr)
 {
     if (!xr.session)
         return;
-    xr.rezeroPending = !rezero(xr);
+    xr.rezeroPending = true;
+    if (xr.frameBegun && xr.frameWaited)
+        rezeroIfPending(xr);
 }
 
 void rezeroIfPending(OpenXrRuntime& xr)
@@ -136,7 +138,7 @@ void rezeroIfPending(OpenXrRuntime& xr)
         xr.rezeroPending = !rezero(xr);
 }
 
-bool locateHead(OpenXrRuntime& xr, XrPosef& head) { return locateIn(xr, xr.space, head); }
+bool locateHead(OpenXrRuntime& xr, XrPosef& head) { return beginFrame(xr) && locateIn(xr, xr.space, head); }
 
 void destroySpaces(OpenXrRuntime& xr)
 {
