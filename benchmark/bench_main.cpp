@@ -5,7 +5,7 @@
 // and a check, on several frames, that both eyes' texels are the route's for that
 // very frame.
 //
-//   zarnik_bench.exe [--size WxH]... [--frames N] [--json]
+//   zarnik_bench.exe [--size WxH]... [--frames N] [--json] [--runtime libovr|openxr|auto]
 //
 // Sizes default to 1344x1600, the headset's texture. --json prints one JSON object
 // per line, one per size and route, and nothing else on standard output.
@@ -66,6 +66,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.frames = std::atoi(argv[++i]);
         } else if (arg == "--json") {
             options.json = true;
+        } else if (arg == "--runtime" && i + 1 < argc && hostkit::chooseRuntime(argv[i + 1])) {
+            ++i;
         } else {
             return false;
         }
@@ -151,8 +153,8 @@ int main(int argc, char** argv)
     hostkit::startErrorBoxWatch("zarnik_bench");
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: zarnik_bench.exe [--size WxH]... [--frames N] [--json]   (N at least 10, "
-                             "W x H at most 4096 x 3072)\n");
+        std::fprintf(stderr, "usage: zarnik_bench.exe [--size WxH]... [--frames N] [--json] "
+                             "[--runtime libovr|openxr|auto]   (N at least 10, W x H at most 4096 x 3072)\n");
         return 2;
     }
     const std::wstring library = hostkit::besideThisProgram(L"ZarnikVR.dll");

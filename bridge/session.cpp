@@ -15,6 +15,7 @@
 #include "gl_function_table.h"
 #include "gl_window.h"
 #include "host_ids.h"
+#include "runtime_in_use.h"
 #include "vr_bridge_state.h"
 #include "window_capture.h"
 
@@ -159,9 +160,13 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
     releaseEyeWindowCaptures();
 
     const VrRuntimeChoice choice = chooseVrRuntimes();
-    if (choice.count == 0)
+    if (choice.count == 0) {
+        noteRuntimeInUse(nullptr);
         fatalError(vrRuntimeChoiceFailure);
-    switch (openFirstHeadset(choice)) {
+    }
+    const StartFailure failure = openFirstHeadset(choice);
+    noteRuntimeInUse(state.runtime);
+    switch (failure) {
     case StartFailure::initialize:
         fatalError(state.runtime->initializeFailure);
     case StartFailure::headset:

@@ -4,7 +4,9 @@
 // vrInit(100), frames for the given time, vrDestroy; and writes zarnik-check.txt
 // beside itself (see check_report.h for why line by line).
 //
-//   zarnik_check.exe [--seconds N]      N from 1 to 3600, default 20
+//   zarnik_check.exe [--seconds N] [--runtime libovr|openxr|auto]
+//       N from 1 to 3600, default 20; --runtime sets ZARNIK_VR_RUNTIME for the
+//       library (default: as the environment has it)
 //
 // Exit status 0 when the run ended by time or through quitVR with no JNI misuse;
 // otherwise one of check::ExitStatus, or -1 after the library's start-up error box.
@@ -33,7 +35,8 @@
 
 namespace {
 
-const char usage[] = "usage: zarnik_check.exe [--seconds N]   (N from 1 to 3600, default 20)";
+const char usage[] = "usage: zarnik_check.exe [--seconds N] [--runtime libovr|openxr|auto]   (N from 1 to 3600, "
+                     "default 20)";
 
 // Each eye window: half a typical headset's eye texture (1344 x 1600) on each side,
 // so that both fit a screen.
@@ -53,6 +56,12 @@ std::string parse(int argc, char** argv, int& seconds)
             if (*end != '\0' || value < 1 || value > 3600)
                 return std::string("--seconds takes a whole number from 1 to 3600, not \"") + argv[i] + "\"";
             seconds = static_cast<int>(value);
+        } else if (option == "--runtime") {
+            if (i + 1 >= argc)
+                return "--runtime needs libovr, openxr or auto";
+            const std::string runtime = argv[++i];
+            if (!hostkit::chooseRuntime(runtime))
+                return std::string("--runtime takes ") + hostkit::runtimeOptionValues + ", not \"" + runtime + "\"";
         } else {
             return "unknown argument \"" + option + "\"";
         }
@@ -130,6 +139,11 @@ int main(int argc, char** argv)
     const std::string libraryVersion = check::productVersionOf(library);
     reportLine("library version: %s%s", libraryVersion.empty() ? "none" : libraryVersion.c_str(),
                libraryVersion == ZARNIK_VERSION ? "" : " (NOT the check program's version)");
+    char choice[64] = {};
+    const DWORD choiceLength = GetEnvironmentVariableA("ZARNIK_VR_RUNTIME", choice, sizeof choice);
+    reportLine("ZARNIK_VR_RUNTIME: %s", choiceLength == 0              ? "not set (auto)"
+                                        : choiceLength < sizeof choice ? choice
+                                                                       : "(too long)");
     const char* runtimeFolder = std::getenv("LIBOVR_DLL_DIR");
     reportLine("LIBOVR_DLL_DIR: %s", runtimeFolder ? runtimeFolder : "not set");
     reportLine("run: %d s of frames, eye windows 2 x %dx%d", seconds, eyeWidth, eyeHeight);

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 #include "check_report.h"
+#include "runtime_in_use.h"
 
 namespace check {
 
@@ -47,6 +49,18 @@ void reportRuntimeOrigin()
 {
     if (originReported.exchange(true))
         return;
+    // What the library says it chose, from its own image.
+    const RuntimeInUse* inUse = runtimeInUseOf(GetModuleHandleW(L"ZarnikVR.dll"));
+    if (!inUse)
+        reportLine("backend: not chosen yet");
+    else
+        reportLine("backend: %s", inUse->backend[0] ? inUse->backend : "none (ZARNIK_VR_RUNTIME names no runtime)");
+    if (inUse && strcmp(inUse->backend, "OpenXR") == 0) {
+        reportLine("runtime name: %s", inUse->runtimeName[0] ? inUse->runtimeName : "none (no OpenXR instance)");
+        reportLine("runtime version: %s", inUse->runtimeVersion[0] ? inUse->runtimeVersion : "none");
+        reportLine("runtime manifest: %s", inUse->manifestPath[0] ? inUse->manifestPath : "none found");
+        return;
+    }
     const RuntimeOrigin origin = loadedRuntime();
     if (!origin.loaded) {
         reportLine("runtime path: none loaded (no LibOVRRT32_1.dll found, or it refused to start)");

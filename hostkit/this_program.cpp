@@ -23,4 +23,11 @@ void endProgram(int status)
         Sleep(INFINITE);
 }
 
+bool chooseRuntime(const std::string& runtime)
+{
+    if (runtime != "libovr" && runtime != "openxr" && runtime != "auto")
+        return false;
+    return SetEnvironmentVariableA("ZARNIK_VR_RUNTIME", runtime.c_str()) != 0;
+}
+
 } // namespace hostkit

@@ -13,4 +13,10 @@ std::wstring besideThisProgram(const std::wstring& fileName);
 // ever in wined3d's detach.
 [[noreturn]] void endProgram(int status);
 
+// The --runtime option the programs share: libovr, openxr or auto, set as
+// ZARNIK_VR_RUNTIME in this process's environment, where the library reads it at
+// vrInit. False (and nothing set) for any other value.
+bool chooseRuntime(const std::string& runtime);
+inline constexpr char runtimeOptionValues[] = "libovr, openxr or auto";
+
 } // namespace hostkit
