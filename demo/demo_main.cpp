@@ -74,8 +74,6 @@ Arguments parse(int argc, char** argv)
         } else if (option == "--runtime") {
             if (!hostkit::chooseRuntime(value))
                 usage((std::string("--runtime takes ") + hostkit::runtimeOptionValues).c_str());
-        } else {
-            usage(("unknown option " + option).c_str());
         }
     }
     // The simulated runtime to drive is the one the library will choose: OpenXR only
