@@ -353,6 +353,28 @@ TEST_F(OpenXrContract, whenTheRuntimeAsksForNoRenderingTheFrameEndsWithNoLayerAn
     EXPECT_EQ(lastFrame().layerCount, 1u);
 }
 
+TEST_F(OpenXrContract, anImageNeverReadyInTimeLeavesTheFrameWithoutALayerAndIsWaitedForAgainNextFrame)
+{
+    host.vrInit(100);
+    frame();
+    // Every wait of the left eye's frame times out (the bound is ten waits).
+    simxr_FailCall("xrWaitSwapchainImage", XR_TIMEOUT_EXPIRED, 10);
+    simxr_ClearCalls();
+    frame();
+    EXPECT_EQ(callsOf("xrWaitSwapchainImage"), 11) << "ten for the left eye, one for the right";
+    EXPECT_EQ(callsOf("xrReleaseSwapchainImage"), 1) << "only the right eye's image was ready";
+    SimXrFrame f = lastFrame();
+    EXPECT_EQ(f.result, XR_SUCCESS);
+    EXPECT_EQ(f.layerCount, 0u);
+
+    simxr_ClearCalls();
+    frame();
+    EXPECT_EQ(callsOf("xrAcquireSwapchainImage"), 1) << "the left eye's image is still acquired";
+    f = lastFrame();
+    EXPECT_EQ(f.result, XR_SUCCESS);
+    EXPECT_EQ(f.layerCount, 1u);
+}
+
 TEST_F(OpenXrContract, vrDestroyLeavesNothingAliveAndVrInitStartsAfreshEveryTime)
 {
     for (int cycle = 0; cycle < 3; ++cycle) {
