@@ -6,7 +6,8 @@ add_subdirectory(${ZARNIK_GOOGLETEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE
 
 set(ZARNIK_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 set(ZARNIK_TESTBED ${CMAKE_BINARY_DIR}/testbed)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ZARNIK_WINE_RUN} --testbed ${ZARNIK_TESTBED})
+# --keep: the tests share one start-up of the test bed; scripts/stop.sh ends it.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ZARNIK_WINE_RUN} --testbed ${ZARNIK_TESTBED} --keep)
 
 # zarnik_add_test(<name> SOURCES <files...> LIBS <targets...> [NO_RUNTIME] [OPENXR] [TIMEOUT <seconds>]
 #                 [TESTBED <name>] [SILENCE <seconds>] [LABELS <labels...>])
@@ -39,7 +40,7 @@ function(zarnik_add_test name)
         set(testbed ${ZARNIK_OPENXR_TESTBED})
     endif()
     add_test(NAME ${name}
-             COMMAND ${ZARNIK_WINE_RUN} --testbed ${testbed} --timeout ${T_TIMEOUT}
+             COMMAND ${ZARNIK_WINE_RUN} --testbed ${testbed} --keep --timeout ${T_TIMEOUT}
                      --silence ${T_SILENCE} $<TARGET_FILE:${name}>)
     math(EXPR ctest_timeout "${T_TIMEOUT} + 60")
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ctest_timeout})

@@ -3,7 +3,10 @@
 // binary PPM into <out>/raw (scripts/demo.sh turns them into PNG), and prints a
 // summary, also kept in <out>/summary.txt.
 //
-//   zarnik_demo.exe [--out DIR] [--frames N] [--eye WIDTHxHEIGHT] [--runtime libovr|openxr|auto]
+//   zarnik_demo.exe [--out DIR] [--frames N] [--eye WIDTHxHEIGHT] [--runtime libovr|openxr]
+//
+// --runtime openxr plays the same script on the OpenXR backend, against the
+// simulated OpenXR runtime registered as the active runtime of the Wine prefix.
 //
 // Exit status 0 when the run ended through quitVR, with no JNI misuse, the runtime
 // shut down and every picture written.
@@ -26,6 +29,7 @@
 #include "sample_host.h"
 #include "scripted_session.h"
 #include "simhmd_control.h"
+#include "simxr/simxr_control.h"
 #include "this_program.h"
 
 namespace {
@@ -34,13 +38,14 @@ struct Arguments {
     std::string out = "demo-output";
     int frames = 216;
     int eyeWidth = 672, eyeHeight = 800;
+    bool openxr = false;
 };
 
 [[noreturn]] void usage(const char* problem)
 {
     std::fprintf(stderr,
                  "zarnik_demo: %s\nusage: zarnik_demo.exe [--out DIR] [--frames N] [--eye WIDTHxHEIGHT] "
-                 "[--runtime libovr|openxr|auto]\n",
+                 "[--runtime libovr|openxr]\n",
                  problem);
     std::exit(2);
 }
@@ -50,6 +55,8 @@ Arguments parse(int argc, char** argv)
     Arguments a;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option != "--out" && option != "--frames" && option != "--eye" && option != "--runtime")
+            usage(("unknown option " + option).c_str());
         if (i + 1 >= argc)
             usage(("missing value after " + option).c_str());
         const char* value = argv[++i];
@@ -59,15 +66,14 @@ Arguments parse(int argc, char** argv)
             a.frames = std::atoi(value);
             if (a.frames < 12)
                 usage("--frames takes a number of at least 12");
+        } else if (option == "--runtime") {
+            if (std::strcmp(value, "libovr") != 0 && std::strcmp(value, "openxr") != 0)
+                usage("--runtime takes libovr or openxr");
+            a.openxr = std::strcmp(value, "openxr") == 0;
         } else if (option == "--eye") {
             if (std::sscanf(value, "%dx%d", &a.eyeWidth, &a.eyeHeight) != 2 || a.eyeWidth < 16 || a.eyeHeight < 16 ||
                 a.eyeWidth > 2000 || a.eyeHeight > 2000)
                 usage("--eye takes WIDTHxHEIGHT, each 16 to 2000");
-        } else if (option == "--runtime") {
-            if (!hostkit::chooseRuntime(value))
-                usage((std::string("--runtime takes ") + hostkit::runtimeOptionValues).c_str());
-        } else {
-            usage(("unknown option " + option).c_str());
         }
     }
     return a;
@@ -106,7 +112,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zarnik_demo: %s not found: build the ZarnikVR target\n", narrow(library).c_str());
         return 1;
     }
-    if (!simhmd_Available()) {
+    // The library reads the choice at vrInit, from this process's environment.
+    SetEnvironmentVariableA("ZARNIK_VR_RUNTIME", args.openxr ? "openxr" : "libovr");
+    if (args.openxr && !simxr_Available()) {
+        std::fprintf(stderr, "zarnik_demo: the simulated OpenXR runtime zarnik_simxr.dll was not found: build the "
+                             "zarnik_simxr target\n");
+        return 1;
+    }
+    if (!args.openxr && !simhmd_Available()) {
         std::fprintf(stderr, "zarnik_demo: the simulated headset LibOVRRT32_1.dll was not found: build the "
                              "zarnik_simhmd target and name its folder (build/runtime) in LIBOVR_DLL_DIR\n");
         return 1;
@@ -119,13 +132,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const demo::ScriptedSession script(args.frames);
-    SimHmdProfile profile;
-    simhmd_GetDefaultProfile(&profile);
+    const demo::ScriptedSession script(args.frames, args.openxr);
     std::printf("ZarnikVR sample host\n");
     std::printf("  library      %s\n", narrow(library).c_str());
-    std::printf("  headset      %s, panel %dx%d at %.0f Hz (simulated)\n", profile.productName, profile.resolution.w,
-                profile.resolution.h, profile.refreshRate);
+    if (args.openxr) {
+        std::printf("  headset      %s, through OpenXR (%s)\n", SIMXR_SYSTEM_NAME, SIMXR_RUNTIME_NAME);
+    } else {
+        SimHmdProfile profile;
+        simhmd_GetDefaultProfile(&profile);
+        std::printf("  headset      %s, panel %dx%d at %.0f Hz (simulated)\n", profile.productName,
+                    profile.resolution.w, profile.resolution.h, profile.refreshRate);
+    }
     std::printf("  eye windows  2 x %dx%d\n", args.eyeWidth, args.eyeHeight);
     std::printf("  script       %d frames, then one more in which the runtime asks to quit\n\n", script.quitFrame());
 
@@ -155,7 +172,7 @@ int main(int argc, char** argv)
         if (key == keyFrames.end() && !onSheet)
             return;
         demo::HeadsetView view;
-        if (!demo::readHeadsetView(view)) {
+        if (!(args.openxr ? demo::readOpenXrHeadsetView(view) : demo::readHeadsetView(view))) {
             ++picturesFailed;
             return;
         }

@@ -4,32 +4,45 @@
 # demo under Wine on a private virtual display, turns the headset's view into PNG
 # pictures and prints where they are.
 #
-#   scripts/demo.sh [build-dir] [-- demo options: --out DIR --frames N --eye WIDTHxHEIGHT]
+#   scripts/demo.sh [-B BUILD_DIR] [-- demo options: --out DIR --frames N --eye WIDTHxHEIGHT]
 #
 # Pictures: <out>/pictures/*.png (key frames and contact-sheet.png); summary:
-# <out>/summary.txt. Default build dir: build; default out: <build-dir>/demo.
+# <out>/summary.txt. Default build folder: build; default out: <build>/demo-out.
+# The last run's pictures and summary are replaced only by a run that made new ones.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build"
-if [ $# -gt 0 ] && [ "$1" != "--" ]; then build="$(mkdir -p "$1" && cd "$1" && pwd)"; shift; fi
-[ "${1:-}" = "--" ] && shift
+. "$(dirname "$0")/lib.sh"
+zarnik_take_build_dir build "$@"
+set -- ${zarnik_args[@]+"${zarnik_args[@]}"}
+usage() {
+  echo "demo: $*" >&2
+  echo "usage: scripts/demo.sh [-B BUILD_DIR] [-- demo options: --out DIR --frames N --eye WIDTHxHEIGHT]" >&2
+  exit 2
+}
+case "${1:-}" in
+  "") ;;
+  --) shift ;;
+  *) usage "unknown option $1 (the demo's options go after --)" ;;
+esac
+build="$zarnik_build"
 
 fail() { echo "demo: $*" >&2; exit 1; }
+# What a run that made no pictures says of the last run's.
+kept() { if [ -d "$out/pictures" ]; then echo "; the last pictures in $out are kept"; fi; }
 
-# The script reads what the demo writes, so it takes --out itself and hands the
-# demo the absolute folder.
-out="$build/demo"
+# The script reads what the demo writes, so it takes --out itself; the demo's other
+# options are the demo's to check.
+out="$build/demo-out"
 demo_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --out) [ $# -ge 2 ] || fail "--out takes a folder"; out="$2"; shift 2 ;;
+    --out) [ $# -ge 2 ] || usage "--out takes a folder"; out="$2"; shift 2 ;;
     *) demo_args+=("$1"); shift ;;
   esac
 done
-out="$(mkdir -p "$out" && cd "$out" && pwd)"
+out="$(realpath -m -- "$out")"
 
 echo "== set-up (scripts/install-deps.sh)"
-"$root/scripts/install-deps.sh"
+"$zarnik_root/scripts/install-deps.sh"
 for tool in wine Xvfb cmake; do
   command -v "$tool" >/dev/null 2>&1 || fail "'$tool' is still missing after scripts/install-deps.sh"
 done
@@ -38,24 +51,28 @@ done
 native_cxx="$(command -v g++ || command -v clang++ || true)"
 [ -n "$native_cxx" ] || fail "no native C++ compiler (g++ or clang++) for the PNG converter"
 
-echo "== build ($build; a few minutes the first time)"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target zarnik_demo >/dev/null
+zarnik_configure "$build"
+zarnik_build "$build" zarnik_demo
 # The PNG converter runs natively: Debian has no MinGW build of libpng.
 converter="$build/native/ppm_to_png"
 mkdir -p "$build/native"
-if [ ! -x "$converter" ] || [ "$root/demo/pictures/ppm_to_png.cpp" -nt "$converter" ]; then
-  "$native_cxx" -O2 -std=c++17 "$root/demo/pictures/ppm_to_png.cpp" -lpng -o "$converter" ||
+if [ ! -x "$converter" ] || [ "$zarnik_root/demo/pictures/ppm_to_png.cpp" -nt "$converter" ]; then
+  "$native_cxx" -O2 -std=c++17 "$zarnik_root/demo/pictures/ppm_to_png.cpp" -lpng -o "$converter" ||
     fail "cannot build the PNG converter (is libpng-dev installed?)"
 fi
 
+# The run writes into a folder of its own beside the last run's pictures, which stay
+# until there are new ones to put in their place.
 testbed="$build/testbed-demo"
-rm -rf "$out/raw" "$out/pictures"
-mkdir -p "$out/pictures"
+mkdir -p "$out"
+run="$(mktemp -d "$out/.run.XXXXXX")"
+cleanup() {
+  "$zarnik_root/scripts/wine-run.sh" --testbed "$testbed" --stop >/dev/null 2>&1 || true
+  rm -rf "$run"
+}
+trap cleanup EXIT
 # The simulated headset, found as a developer's runtime is: through LIBOVR_DLL_DIR.
-export LIBOVR_DLL_DIR="Z:${build//\//\\}\\runtime"
-stop_testbed() { "$root/scripts/wine-run.sh" --testbed "$testbed" --stop >/dev/null 2>&1 || true; }
-trap stop_testbed EXIT
+export LIBOVR_DLL_DIR="$(zarnik_runtime_dir_windows "$build")"
 
 if [ -d "$testbed/prefix" ]; then
   echo "== run (Wine on a private Xvfb display)"
@@ -63,27 +80,39 @@ else
   echo "== run (Wine on a private Xvfb display; this first run also prepares a Wine prefix)"
 fi
 status=0
-(cd "$out" && "$root/scripts/wine-run.sh" --testbed "$testbed" --timeout 900 \
+# --keep: the display is still there to be asked about when the demo fails; the
+# clean-up above stops it.
+(cd "$run" && "$zarnik_root/scripts/wine-run.sh" --testbed "$testbed" --keep --timeout 900 \
    "$build/bin/zarnik_demo.exe" --out . ${demo_args[@]+"${demo_args[@]}"}) || status=$?
+# Status 2: the demo refused its options (it says which) and ran nothing.
+if [ "$status" -eq 2 ]; then
+  echo "demo: nothing was run$(kept)" >&2
+  exit 2
+fi
 shopt -s nullglob
-raw=("$out"/raw/*.ppm)
+raw=("$run"/raw/*.ppm)
 if [ "$status" -ne 0 ]; then
   if [ ! -f "$testbed/xvfb.pid" ] || ! kill -0 "$(cat "$testbed/xvfb.pid" 2>/dev/null)" 2>/dev/null; then
     echo "demo: the virtual display (Xvfb) is not running; the end of its log $testbed/xvfb.log:" >&2
     if [ -s "$testbed/xvfb.log" ]; then tail -n 5 "$testbed/xvfb.log" >&2; else echo "  (empty)" >&2; fi
   fi
-  [ "$status" -eq 124 ] && fail "the demo did not finish in time and was stopped"
-  [ ${#raw[@]} -gt 0 ] || fail "the demo failed (status $status) before writing any picture"
+  [ "$status" -eq 124 ] && fail "the demo did not finish in time and was stopped$(kept)"
+  [ ${#raw[@]} -gt 0 ] || fail "the demo failed (status $status) before writing any picture$(kept)"
   echo "demo: the demo ended with status $status; converting the ${#raw[@]} pictures it wrote" >&2
 fi
-[ ${#raw[@]} -gt 0 ] || fail "no pictures in $out/raw"
+[ ${#raw[@]} -gt 0 ] || fail "the demo wrote no pictures$(kept)"
+mkdir -p "$run/pictures"
 pairs=()
-for f in "${raw[@]}"; do pairs+=("$f" "$out/pictures/$(basename "${f%.ppm}").png"); done
+for f in "${raw[@]}"; do pairs+=("$f" "$run/pictures/$(basename "${f%.ppm}").png"); done
 "$converter" "${pairs[@]}"
-rm -rf "$out/raw"
+
+# The new run's pictures and summary replace the last run's, together.
+rm -rf "$out/pictures" "$out/summary.txt"
+mv "$run/pictures" "$out/pictures"
+[ ! -f "$run/summary.txt" ] || mv "$run/summary.txt" "$out/summary.txt"
 
 echo
 echo "The headset's view, both eyes side by side:"
 for f in "$out"/pictures/*.png; do echo "  $f"; done
-echo "Summary: $out/summary.txt"
+if [ -f "$out/summary.txt" ]; then echo "Summary: $out/summary.txt"; fi
 exit "$status"

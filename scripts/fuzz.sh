@@ -3,12 +3,17 @@
 # extension-list scan) with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs each for a bounded time. Exits non-zero on any build failure or finding.
 #
-#   fuzz.sh [OUT_DIR]        default OUT_DIR: <repo>/build-fuzz
+#   fuzz.sh [-B BUILD_DIR]       the fuzzers go to BUILD_DIR/fuzz (default: build)
 #   ZARNIK_FUZZ_SECONDS      seconds per fuzzer (default 15)
 set -euo pipefail
-
-root="$(cd "$(dirname "$0")/.." && pwd)"
-out="${1:-$root/build-fuzz}"
+. "$(dirname "$0")/lib.sh"
+zarnik_take_build_dir build "$@"
+if [ ${#zarnik_args[@]} -gt 0 ]; then
+  echo "usage: scripts/fuzz.sh [-B BUILD_DIR]" >&2
+  exit 2
+fi
+root="$zarnik_root"
+out="$zarnik_build/fuzz"
 seconds="${ZARNIK_FUZZ_SECONDS:-15}"
 cxx="${ZARNIK_FUZZ_CXX:-clang++-14}"
 command -v "$cxx" >/dev/null 2>&1 || cxx=clang++

@@ -1,28 +1,31 @@
 #!/usr/bin/env bash
 # The release package a user takes to a headset PC:
 #
-#   dist/ZarnikVR-<version>-win32.zip
+#   <build>/dist/ZarnikVR-<version>-win32.zip
 #     ZarnikVR.dll, zarnik_check.exe, README.txt, SHA256SUMS,
 #     java/NET/zarnik/console/VR.java, java/NET/zarnik/scape/Transform.java
 #
-#   scripts/package.sh [--build-dir DIR] [--out DIR] [--no-build]
+#   scripts/package.sh [-B BUILD_DIR] [--out DIR] [--no-build]
 #
-# Builds the two programs in their own tree (default build-package, from a fresh
-# configure: the version is the commit's at that moment) and zips them with the
-# Java reference sources and the user's README. --no-build packages what an
-# existing build tree holds (the package test does). The simulated headset is never
-# in the package: a user runs against the runtime installed on the machine.
+# Builds the two programs in their own build folder (default build-package, from a
+# fresh configure: the version is the commit's at that moment) and zips them with
+# the Java reference sources and the user's README, into --out (default: the build
+# folder's dist/). --no-build packages what an existing build folder holds (the
+# package test does). The simulated headset is never in the package: a user runs
+# against the runtime installed on the machine.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build-package"
-out="$root/dist"
+. "$(dirname "$0")/lib.sh"
+zarnik_take_build_dir build-package "$@"
+set -- ${zarnik_args[@]+"${zarnik_args[@]}"}
+root="$zarnik_root"
+build="$zarnik_build"
+out="$build/dist"
 do_build=1
 while [ $# -gt 0 ]; do
   case "$1" in
-    --build-dir) build="$2"; shift 2 ;;
-    --out) out="$2"; shift 2 ;;
+    --out) [ $# -ge 2 ] || { echo "package: --out takes a folder" >&2; exit 2; }; out="$2"; shift 2 ;;
     --no-build) do_build=0; shift ;;
-    *) echo "usage: scripts/package.sh [--build-dir DIR] [--out DIR] [--no-build]" >&2; exit 2 ;;
+    *) echo "usage: scripts/package.sh [-B BUILD_DIR] [--out DIR] [--no-build]" >&2; exit 2 ;;
   esac
 done
 
@@ -30,10 +33,8 @@ fail() { echo "package: $*" >&2; exit 1; }
 
 if [ "$do_build" -eq 1 ]; then
   "$root/scripts/install-deps.sh"
-  echo "== build ($build)"
-  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
-        -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target ZarnikVR zarnik_check >/dev/null
+  zarnik_configure "$build" -DBUILD_TESTING=OFF
+  zarnik_build "$build" ZarnikVR zarnik_check
 fi
 out="$(mkdir -p "$out" && cd "$out" && pwd)"
 for tool in zip i686-w64-mingw32-strip sha256sum; do

@@ -4,31 +4,33 @@
 # silence or for its time limit, or that left a process holding its output, or a
 # test that CTest itself timed out. Not part of CI: it takes N times the suite.
 #
-#   scripts/stress.sh N [-j JOBS] [-B BUILD_DIR] [-- extra ctest arguments]
+#   scripts/stress.sh N [-B BUILD_DIR] [-j JOBS] [-- extra ctest arguments]
 #
-# JOBS defaults to 6; the build tree (default: build) is configured and built
-# first. Each round starts a fresh test bed (display, wineserver, desktop) and
+# JOBS defaults to 6; the build folder (default: build) is configured and built
+# first. Each round starts fresh test beds (display, wineserver, desktop) and
 # leaves its output in BUILD_DIR/stress/round-K.log.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$(dirname "$0")/lib.sh"
 
-usage() { echo "usage: $0 N [-j JOBS] [-B BUILD_DIR] [-- ctest arguments]" >&2; exit 2; }
+usage() { echo "usage: scripts/stress.sh N [-B BUILD_DIR] [-j JOBS] [-- ctest arguments]" >&2; exit 2; }
 [ $# -ge 1 ] && [[ "$1" =~ ^[0-9]+$ ]] && [ "$1" -gt 0 ] || usage
 rounds="$1"
 shift
+zarnik_take_build_dir build "$@"
+set -- ${zarnik_args[@]+"${zarnik_args[@]}"}
+build="$zarnik_build"
 jobs=6
-build="$root/build"
 while [ $# -gt 0 ]; do
   case "$1" in
-    -j) jobs="$2"; shift 2 ;;
-    -B) build="$(mkdir -p "$2" && cd "$2" && pwd)"; shift 2 ;;
+    -j) [ $# -ge 2 ] || usage; jobs="$2"; shift 2 ;;
     --) shift; break ;;
     *) usage ;;
   esac
 done
 
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
-cmake --build "$build" -j"$jobs" >/dev/null
+zarnik_configure "$build"
+CMAKE_BUILD_PARALLEL_LEVEL="$jobs" zarnik_build "$build"
+trap 'zarnik_stop_testbeds "$build" >/dev/null 2>&1 || true' EXIT
 
 logs="$build/stress"
 rm -rf "$logs"
@@ -40,8 +42,8 @@ for round in $(seq 1 "$rounds"); do
   log="$logs/round-$round.log"
   round_start=$SECONDS
   ctest --test-dir "$build" -j"$jobs" --output-on-failure "$@" >"$log" 2>&1 || true
-  # Each round starts the test bed afresh, as every CI run does.
-  "$root/scripts/wine-run.sh" --testbed "$build/testbed" --stop >/dev/null 2>&1 || true
+  # Each round starts the test beds afresh, as every CI run does.
+  zarnik_stop_testbeds "$build" >/dev/null 2>&1 || true
   # Each failed test with its output block (CTest prints it right after the
   # result line): a hang, or a plain failure.
   verdicts="$(awk '

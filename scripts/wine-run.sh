@@ -3,9 +3,12 @@
 # WINEPREFIX, both kept in a test-bed folder and started on first use; parallel
 # runs share them. Used by CTest for every test and by the demo and benchmark.
 #
-#   wine-run.sh [--testbed DIR] [--timeout SECONDS] [--silence SECONDS] program.exe [args...]
+#   wine-run.sh [--testbed DIR] [--keep] [--timeout SECONDS] [--silence SECONDS] program.exe [args...]
 #   wine-run.sh --testbed DIR --stop        ends the test bed's Xvfb and wineserver
 #
+# At its end a run stops the test bed's display and Wine server, unless another run
+# is still using them or --keep asks to leave them for the next run (CTest does,
+# so that its tests share one start-up).
 # --silence stops a program that writes no line for that long, prints its last
 # output and Wine's view of its threads, and ends with status 124, as --timeout does.
 set -euo pipefail
@@ -14,15 +17,39 @@ testbed="${ZARNIK_TESTBED:-$(pwd)/testbed}"
 timeout_s=600
 silence_s=0
 stop=0
+keep=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --testbed) testbed="$2"; shift 2 ;;
     --timeout) timeout_s="$2"; shift 2 ;;
     --silence) silence_s="$2"; shift 2 ;;
     --stop) stop=1; shift ;;
+    --keep) keep=1; shift ;;
     *) break ;;
   esac
 done
+if [ "$stop" -eq 0 ] && [ $# -eq 0 ]; then
+  echo "usage: wine-run.sh [--testbed DIR] [--keep] [--timeout SECONDS] [--silence SECONDS] program.exe [args...]" >&2
+  echo "       wine-run.sh --testbed DIR --stop" >&2
+  exit 2
+fi
+
+# A program named by a path must be there: Wine would first spend seconds on a new
+# prefix and then say only c0000135. Bare names (cmd.exe) are Wine's own.
+if [ "$stop" -eq 0 ]; then
+  program="$1"
+  case "$program" in
+    [Zz]:\\*) program="${program:2}"; program="${program//\\//}" ;; # Wine's drive Z: is /
+  esac
+  if [[ "$program" == */* ]] && [ ! -f "$program" ]; then
+    if [ -d "$(dirname "$program")" ]; then
+      echo "wine-run: no program $1: $(dirname "$program") holds no ${program##*/} (is it built?)" >&2
+    else
+      echo "wine-run: no program $1: there is no folder $(dirname "$program") (is it built?)" >&2
+    fi
+    exit 127
+  fi
+fi
 
 for tool in wine wineserver Xvfb flock; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -31,18 +58,60 @@ for tool in wine wineserver Xvfb flock; do
   fi
 done
 
+if [ "$stop" -eq 1 ] && [ ! -d "$testbed" ]; then
+  exit 0
+fi
 mkdir -p "$testbed"
 testbed="$(cd "$testbed" && pwd)"
+# scripts/stop.sh finds the test beds of a build folder by this file.
+[ -f "$testbed/.zarnik-testbed" ] || echo "a test bed of scripts/wine-run.sh" >"$testbed/.zarnik-testbed"
 export WINEPREFIX="$testbed/prefix"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-if [ "$stop" -eq 1 ]; then
+# Nothing outside the test bed: Wine's menu builder would write menus and file
+# associations under ~/.config and ~/.local/share, Mesa its shader cache under
+# ~/.cache, and Wine its server's folder in /tmp. Every run of the test bed must
+# agree on TMPDIR, as the prefix names the server's folder only relative to it.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+export XDG_CACHE_HOME="$testbed/cache"
+export TMPDIR="$testbed/tmp"
+mkdir -p "$TMPDIR"
+
+stop_testbed() {
   # -w: the next run must find the old server gone, not still ending.
   [ -d "$WINEPREFIX" ] && { wineserver -k 2>/dev/null; timeout 30 wineserver -w 2>/dev/null; } || true
-  if [ -f "$testbed/xvfb.pid" ]; then kill "$(cat "$testbed/xvfb.pid")" 2>/dev/null || true; rm -f "$testbed/xvfb.pid"; fi
+  # A server started before the test bed had a TMPDIR of its own keeps its folder in /tmp.
+  local named
+  named="$(cat "$WINEPREFIX/wineserver" 2>/dev/null)" || true
+  if [ -n "$named" ] && [ -d "/tmp/$named" ] && [ ! -d "$TMPDIR/$named" ]; then
+    TMPDIR=/tmp wineserver -k 2>/dev/null && TMPDIR=/tmp timeout 30 wineserver -w 2>/dev/null || true
+  fi
+  # A Wine process that was still starting when the server went waits for ever for a
+  # server of its own: end every Wine process of the prefix that is left.
+  local proc
+  for proc in /proc/[0-9]*; do
+    [[ "$(readlink "$proc/exe" 2>/dev/null)" == */wine/* ]] || continue
+    tr '\0' '\n' 2>/dev/null <"$proc/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+      kill -KILL "${proc#/proc/}" 2>/dev/null || true
+  done
+  if [ -f "$testbed/xvfb.pid" ]; then
+    local pid i
+    pid="$(cat "$testbed/xvfb.pid")"
+    kill "$pid" 2>/dev/null || true
+    for i in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    rm -f "$testbed/xvfb.pid"
+  fi
   rm -f "$testbed/desktop.pid"
+}
+
+if [ "$stop" -eq 1 ]; then
+  stop_testbed
   exit 0
 fi
 
@@ -109,7 +178,31 @@ start_desktop() {
   echo "wine-run: the desktop process did not start" >&2
 }
 
+# Every run holds the test bed's users lock, shared, until its end; a run that ends
+# without --keep stops the test bed only when it can take the lock alone. No process
+# that outlives the run may hold it: each child is started without descriptor 7.
+exec 7>"$testbed/users"
+if ! flock -s -w 120 7; then
+  echo "wine-run: the test bed $testbed was being stopped for 120s" >&2
+  exit 1
+fi
+run=""
+on_exit() {
+  trap - EXIT
+  if [ -n "$run" ]; then
+    # A runner that gives up on this script must not leave the program behind.
+    [ ! -s "$run/pid" ] || [ -s "$run/status" ] || kill -KILL "$(cat "$run/pid")" 2>/dev/null || true
+    rm -rf "$run"
+  fi
+  if [ "$keep" -eq 0 ] && flock -x -n 7; then
+    stop_testbed
+  fi
+}
+trap on_exit EXIT
+trap 'exit 143' TERM INT
+
 (
+  exec 7>&-
   # Whoever holds the lock is bounded by the timeouts below, so a long wait here is
   # a fault of the test bed, not a program.
   if ! flock -w 300 9; then
@@ -142,7 +235,7 @@ export DISPLAY="$(cat "$testbed/display")"
 
 if [ "$silence_s" -eq 0 ]; then
   status=0
-  timeout -k 10 "$timeout_s" wine "$@" || status=$?
+  timeout -k 10 "$timeout_s" wine "$@" 7>&- || status=$?
   if [ "$status" -eq 124 ]; then
     echo "wine-run: '$1' did not finish within ${timeout_s}s and was stopped" >&2
   fi
@@ -154,19 +247,16 @@ fi
 name="${1##*/}"
 name="${name##*\\}"
 run="$(mktemp -d "$testbed/run.XXXXXX")"
-# A runner that gives up on this script must not leave the program behind.
-trap 'trap - EXIT; [ ! -s "$run/pid" ] || [ -s "$run/status" ] || kill -KILL "$(cat "$run/pid")" 2>/dev/null; rm -rf "$run"' EXIT
-trap 'exit 143' TERM INT
 mkfifo "$run/out" "$run/err" "$run/done"
 : >"$run/log"
-tee -a "$run/log" <"$run/out" &
+tee -a "$run/log" <"$run/out" 7>&- &
 out_relay=$!
-tee -a "$run/log" <"$run/err" >&2 &
+tee -a "$run/log" <"$run/err" >&2 7>&- &
 err_relay=$!
 # The subshell holds the write end of "done" and lets go of it when the program
 # has ended, which wakes the watch loop at once.
 (
-  wine "$@" >"$run/out" 2>"$run/err" 4>&- &
+  wine "$@" >"$run/out" 2>"$run/err" 4>&- 7>&- &
   echo $! >"$run/pid"
   code=0
   wait $! || code=$?

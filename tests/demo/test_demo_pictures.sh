@@ -21,7 +21,7 @@ fi
 # The program's output goes to a file: Wine's services, started by the first program
 # of a fresh test bed, keep the descriptors they inherit open.
 status=0
-(cd "$work" && "$src/scripts/wine-run.sh" --testbed "$build/testbed" --timeout 240 --silence 30 \
+(cd "$work" && "$src/scripts/wine-run.sh" --testbed "$build/testbed" --keep --timeout 240 --silence 30 \
    "$build/bin/zarnik_demo.exe" --out run --frames 24 --eye 168x200 >demo.log 2>&1 </dev/null) || status=$?
 cat "$work/demo.log"
 [ "$status" -eq 0 ] || { echo "FAILED: zarnik_demo.exe ended with status $status"; exit 1; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo command as a user runs it: scripts/demo.sh with the demo's own --out,
-# its output and summary with LF line ends, the first-run note only on a first run;
-# then with a display that cannot start, which must say why and show its log.
+# its output and summary with LF line ends, the first-run note only on a first run,
+# no process left and nothing written into HOME; a bad option that keeps the last
+# pictures; then a display that cannot start, which must say why and show its log.
 #
 #   test_demo_script.sh SOURCE_DIR BUILD_DIR        (status 77: skipped)
 set -u
@@ -20,10 +21,14 @@ if ! command -v g++ >/dev/null 2>&1 && ! command -v clang++ >/dev/null 2>&1 || [
   exit 77
 fi
 
+leftovers_home="$work/home"
+mkdir -p "$leftovers_home"
+. "$src/tests/support/leftovers.sh"
+
 first_run=1
 [ -d "$build/testbed-demo/prefix" ] && first_run=0
 out="$work/elsewhere"
-"$src/scripts/demo.sh" "$build" -- --out "$out" --frames 24 --eye 168x200 >"$work/run.log" 2>&1 </dev/null
+as_user "$src/scripts/demo.sh" -B "$build" -- --out "$out" --frames 24 --eye 168x200 >"$work/run.log" 2>&1 </dev/null
 status=$?
 cat "$work/run.log"
 check "a good run with --out ends with status 0" "$status"
@@ -40,13 +45,29 @@ else
   check "a later run says nothing of a first run" "$(! grep -q 'first run' "$work/run.log"; echo $?)"
 fi
 
+check "the run leaves no process behind" "$(no_process_left >&2; echo $?)"
+check "and writes nothing into HOME" "$(folder_empty "$leftovers_home" >&2; echo $?)"
+
+# A typo in the demo's options: said as such, and the last run's pictures and summary
+# stay as they were.
+listing() { (cd "$out" && find . -type f -printf '%p %s %T@\n' | sort); }
+before="$(listing)"
+as_user "$src/scripts/demo.sh" -B "$build" -- --out "$out" --bogus >"$work/bogus.log" 2>&1 </dev/null
+status=$?
+cat "$work/bogus.log"
+check "an unknown option fails with status 2" "$([ "$status" -eq 2 ]; echo $?)"
+check "and is called an unknown option" "$(grep -q 'unknown option --bogus' "$work/bogus.log"; echo $?)"
+check "and the last pictures and summary are untouched" \
+  "$([ -n "$before" ] && [ "$before" = "$(listing)" ]; echo $?)"
+check "and no process is left behind" "$(no_process_left >&2; echo $?)"
+
 # An Xvfb that cannot start: the script must show the display's own words, and must
 # not claim to convert pictures that were never written.
 fake="$work/fake-bin"
 mkdir -p "$fake"
 printf '#!/bin/sh\necho "Xvfb: cannot open the screen (test)" >&2\nexit 1\n' >"$fake/Xvfb"
 chmod +x "$fake/Xvfb"
-PATH="$fake:$PATH" "$src/scripts/demo.sh" "$build" -- --out "$work/nodisplay" --frames 24 --eye 168x200 \
+PATH="$fake:$PATH" "$src/scripts/demo.sh" -B "$build" -- --out "$work/nodisplay" --frames 24 --eye 168x200 \
   >"$work/nodisplay.log" 2>&1 </dev/null
 status=$?
 cat "$work/nodisplay.log"

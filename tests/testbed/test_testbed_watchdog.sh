@@ -7,13 +7,14 @@
 set -uo pipefail
 run="$1/scripts/wine-run.sh"
 testbed="$2/testbed"
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
+out="$2/tests/testbed/watchdog"
+rm -rf "$out"
+mkdir -p "$out"
 failed=0
 expect() { grep -q -- "$2" "$1" || { echo "FAILED: no '$2' in:"; sed 's/^/    /' "$1"; failed=1; }; }
 
 # ping waits a second between its echoes, silently with its output discarded.
-"$run" --testbed "$testbed" --silence 2 cmd.exe /c "echo waiting & ping -n 60 127.0.0.1 >nul" \
+"$run" --testbed "$testbed" --keep --silence 2 cmd.exe /c "echo waiting & ping -n 60 127.0.0.1 >nul" \
   >"$out/silent.out" 2>"$out/silent.err"
 status=$?
 [ "$status" -eq 124 ] || { echo "FAILED: a silent program ended with status $status, not 124"; failed=1; }
@@ -22,7 +23,7 @@ expect "$out/silent.err" "    waiting"
 expect "$out/silent.err" "Wine's threads of process"
 expect "$out/silent.err" "Backtrace:"
 
-"$run" --testbed "$testbed" --silence 30 cmd.exe /c "start /b ping -n 60 127.0.0.1 & echo started" \
+"$run" --testbed "$testbed" --keep --silence 30 cmd.exe /c "start /b ping -n 60 127.0.0.1 & echo started" \
   >"$out/left.out" 2>"$out/left.err"
 status=$?
 [ "$status" -eq 1 ] || { echo "FAILED: a program that left a process behind ended with status $status, not 1"; failed=1; }
