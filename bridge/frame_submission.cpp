@@ -64,7 +64,8 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
     }
     layer.sensorSampleTime = state.sensorSampleTime;
 
-    runtime.endFrame(state.hmdSession, state.frameIndex, render ? &layer : nullptr);
+    if (!runtime.endFrame(state.hmdSession, state.frameIndex, render ? &layer : nullptr))
+        state.displayLost = true;
     // Whatever the runtime answered: the next frame has the next index.
     state.frameIndex += 1;
 }

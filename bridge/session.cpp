@@ -154,6 +154,9 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
 {
     VrBridgeState& state = vrBridgeState;
     state.unitScale = static_cast<double>(scale);
+    // A new session starts with the headset present. The eye poses carry over: the
+    // last finite ones stand until the new session gives its own.
+    state.displayLost = false;
 
     giveHostFreshEyeTransforms(env, vrClass);
     releaseEarlierEyeTargets();

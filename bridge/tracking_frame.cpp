@@ -7,6 +7,10 @@
 // (x, -z, y); positions are scaled to host units and lowered by a fixed 150.
 #include <NET_zarnik_console_VR.h>
 
+#include <math.h>
+
+#include <initializer_list>
+
 #include "host_ids.h"
 #include "locomotion.h"
 #include "pose_math.h"
@@ -83,6 +87,17 @@ bool handEyeToHost(JNIEnv* env, jclass vr, const TransformIds& ids, int eye, con
     return !env->ExceptionCheck();
 }
 
+bool isFinitePose(const ovrPosef& pose)
+{
+    const ovrQuatf& q = pose.Orientation;
+    const ovrVector3f& p = pose.Position;
+    for (float value : {q.x, q.y, q.z, q.w, p.x, p.y, p.z}) {
+        if (!isfinite(value))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, jclass vrClass)
@@ -100,7 +115,10 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
     VrSessionStatus status;
     runtime.pollStatus(state.hmdSession, &status);
 
-    if (status.quitRequested) {
+    // A lost display never comes back to this session: only a new one shows frames.
+    if (status.sessionLost)
+        state.displayLost = true;
+    if (status.quitRequested || state.displayLost) {
         if (hostUsable) {
             jmethodID quitVr = state.quitVrMethod.get([&] { return env->GetStaticMethodID(vr, "quitVR", "()V"); });
             if (hostStillUsable(env, quitVr))
@@ -123,7 +141,12 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
         return;
 
     const ovrFovPort fov[2] = {fovForWindow(windows[0]), fovForWindow(windows[1])};
-    runtime.locateEyes(state.hmdSession, state.frameIndex, fov, state.eyePoses, &state.sensorSampleTime);
+    ovrPosef eyePoses[2] = {state.eyePoses[0], state.eyePoses[1]};
+    runtime.locateEyes(state.hmdSession, state.frameIndex, fov, eyePoses, &state.sensorSampleTime);
+    for (int eye = 0; eye < 2; ++eye) {
+        if (isFinitePose(eyePoses[eye]))
+            state.eyePoses[eye] = eyePoses[eye];
+    }
 
     ovrPosef scaled[2] = {state.eyePoses[0], state.eyePoses[1]};
     for (ovrPosef& pose : scaled) {
@@ -140,5 +163,6 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
         }
     }
 
-    runtime.beginFrame(state.hmdSession, state.frameIndex);
+    if (!runtime.beginFrame(state.hmdSession, state.frameIndex))
+        state.displayLost = true;
 }

@@ -36,11 +36,11 @@ ovrPosef headPose(VrSession)
     return pose;
 }
 void locateEyes(VrSession, long long, const ovrFovPort*, ovrPosef*, double*) { }
-void beginFrame(VrSession, long long) { }
+bool beginFrame(VrSession, long long) { return true; }
 bool shouldRender(VrSession) { return false; }
 unsigned int acquireImage(VrSession, VrSwapchain) { return 0; }
 void releaseImage(VrSession, VrSwapchain) { }
-void endFrame(VrSession, long long, const VrFrameLayer*) { }
+bool endFrame(VrSession, long long, const VrFrameLayer*) { return true; }
 void shutdown() { }
 void describe(VrRuntimeDescription* description)
 {

@@ -35,18 +35,23 @@
 //                         swapchainTexture() for every index; a chain not created
 //                         is the box "Failed to create texture.".
 //   startTracking()       the floor-level origin, re-zeroed at the head.
-// In `auto` choice a runtime whose initialize or openHeadset fails is shut down
-// (shutdown(), or left initialised when no other runtime gives a session, so that
-// the existing path's failure is exactly as it always was) and the next is tried.
+// With more than one runtime in the choice (`auto`), the first that initialises and
+// opens a headset is the one in use, and its later failures are its own. One that
+// initialised but opened no headset is shut down once another has one; when none
+// has, the first runtime's failure stands and it is left as that failure left it,
+// so that the vendor's path fails exactly as it always did.
 //
 // Per frame, getEyeTransforms:
-//   pollStatus()          the runtime's requests. quitRequested: the bridge calls
-//                         quitVR and returns (no frame begun). recenterRequested:
-//                         recenter(). hasInputFocus: enterButtonDown() is read, and
-//                         while it is down head-offset locomotion runs (headPose(),
-//                         the host's movePilotBy, recenter()). frameToBegin false
-//                         (OpenXR before its session runs): the bridge returns
-//                         there, the host's transforms keep their last values.
+//   pollStatus()          the runtime's requests. quitRequested, or sessionLost now
+//                         or before (also from beginFrame or endFrame answering
+//                         false): the bridge calls quitVR and returns, beginning
+//                         no frame, on every call until a new session.
+//                         recenterRequested: recenter(). hasInputFocus:
+//                         enterButtonDown() is read, and while it is down
+//                         head-offset locomotion runs (headPose(), the host's
+//                         movePilotBy, recenter()). frameToBegin false (OpenXR
+//                         before its session runs): the bridge returns there, and
+//                         the host's transforms keep their last values.
 //   locateEyes()          the eye poses for the coming frame, given each eye's fov
 //                         (fovForWindow's tangents); they go to the host and to
 //                         the frame's layer. A runtime whose poses come from the
@@ -65,8 +70,8 @@
 //                         layer when `layer` is null. Each runtime builds its own
 //                         layer record from it. A runtime that began no frame ends
 //                         none. The bridge adds 1 to frameIndex afterwards.
-// Per-frame results are not reported: nothing here fails visibly per frame, and
-// nothing allocates after the first frame.
+// Per frame nothing fails visibly: a runtime reports only a lost session, and
+// allocates nothing after the first frame.
 //
 // Shutdown, in vrDestroy: destroySession(), then shutdown(). Both may run with no
 // session or no runtime and then do nothing; vrInit may follow.
@@ -76,7 +81,7 @@
 
 #include <windows.h>
 
-#include "hmd_runtime.h" // the design's records only (ovrPosef, ovrFovPort, ovrSizei)
+#include "hmd_records.h" // the design's records: ovrPosef, ovrFovPort, ovrSizei, ovrRecti
 
 typedef void* VrSession;
 typedef void* VrSwapchain;
@@ -87,6 +92,9 @@ struct VrSessionStatus {
     bool hasInputFocus = false;
     // False while the runtime has no frame to begin (OpenXR before its session runs).
     bool frameToBegin = true;
+    // The session is gone for good (the vendor's display lost): the bridge quits
+    // from now on, until a new session.
+    bool sessionLost = false;
 };
 
 // A rectangle of texels counted from the texture's bottom-left corner (GL's).
@@ -160,12 +168,14 @@ struct VrRuntime {
     // they were computed at; a runtime that cannot locate the eyes leaves both.
     void (*locateEyes)(VrSession session, long long frameIndex, const ovrFovPort fov[2], ovrPosef poses[2],
                        double* sampleTime);
-    void (*beginFrame)(VrSession session, long long frameIndex);
+    // False when the runtime says the session is lost for good (as sessionLost).
+    bool (*beginFrame)(VrSession session, long long frameIndex);
 
     bool (*shouldRender)(VrSession session);
     unsigned int (*acquireImage)(VrSession session, VrSwapchain swapchain);
     void (*releaseImage)(VrSession session, VrSwapchain swapchain);
-    void (*endFrame)(VrSession session, long long frameIndex, const VrFrameLayer* layer);
+    // False when the runtime says the session is lost for good (as sessionLost).
+    bool (*endFrame)(VrSession session, long long frameIndex, const VrFrameLayer* layer);
 
     void (*destroySession)(VrSession session);
     void (*shutdown)();

@@ -4,7 +4,7 @@
 # installs only what is missing.
 set -euo pipefail
 
-pkgs=(cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth x11-utils
+pkgs=(cmake make g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth x11-utils
       libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 googletest openjdk-17-jdk-headless
       binutils-mingw-w64-i686 clang clang-format libclang-rt-14-dev libpng-dev python3 zip unzip khronos-api
       libjna-java debian-archive-keyring ninja-build)

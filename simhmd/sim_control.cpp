@@ -208,6 +208,12 @@ void SIMHMD_CALL simhmd_SetEndFrameResult(ovrResult result)
     state().settings.endFrameResult = result;
 }
 
+void SIMHMD_CALL simhmd_SetWaitToBeginFrameResult(ovrResult result)
+{
+    Guard guard(state().lock);
+    state().settings.waitToBeginFrameResult = result;
+}
+
 void SIMHMD_CALL simhmd_Reset(void)
 {
     Guard guard(state().lock);

@@ -2,6 +2,7 @@
 // session's frame indexes, every end recorded with a copy of its layers.
 #include "sim_runtime.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace simhmd {
@@ -72,6 +73,13 @@ extern "C" {
 
 ovrResult OVR_CALL ovr_WaitToBeginFrame(ovrSession session, long long frameIndex)
 {
+    // For programs that never drive the simulation (the check program): a runtime
+    // that stops answering in the wait of this frame and every later one.
+    static const char* const hangAt = getenv("SIMHMD_HANG_AT_FRAME");
+    if (hangAt && frameIndex >= atoll(hangAt)) {
+        for (;;)
+            Sleep(INFINITE);
+    }
     RuntimeCall call(SIMHMD_ovr_WaitToBeginFrame, session);
     call.record.frameIndex = frameIndex;
     ovrResult error;
@@ -86,7 +94,8 @@ ovrResult OVR_CALL ovr_WaitToBeginFrame(ovrSession session, long long frameIndex
     s->waitAnomalies = anomalies;
     call.record.anomalies = anomalies;
     paceToVsync(*s);
-    return call.result(ovrSuccess);
+    const ovrResult forced = state().settings.waitToBeginFrameResult;
+    return call.result(forced != 0 ? forced : ovrSuccess);
 }
 
 ovrResult OVR_CALL ovr_BeginFrame(ovrSession session, long long frameIndex)

@@ -45,6 +45,7 @@ struct Settings {
     unsigned int failSwapChainCountdown = 0;
     ovrResult failSwapChainResult = 0;
     ovrResult endFrameResult = 0;
+    ovrResult waitToBeginFrameResult = 0;
     double timeStepPerEndFrame = 0.0;
     SimHmdCallObserver observer = nullptr;
     void* observerUser = nullptr;

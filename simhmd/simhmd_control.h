@@ -93,7 +93,7 @@
 // test, not to the runtime): the profile, the head pose or motion, the clock, the
 // session status flags, the controller, the adapter LUID choice, pending failure
 // requests (one-shot requests are used up by the call they fail), the forced
-// EndFrame result, the call observer, and the call and frame logs. simhmd_Reset()
+// EndFrame and WaitToBeginFrame results, the call observer, and the call and frame logs. simhmd_Reset()
 // puts all of these back to their defaults and clears the logs; it does not touch
 // sessions or the initialised state.
 //
@@ -257,6 +257,8 @@ void SIMHMD_CALL simhmd_FailSwapChainCreation(unsigned int nth, ovrResult result
 // Every later ovr_EndFrame returns `result` instead of its own (the frame is still
 // recorded, with this result). ovrSuccess (0) restores the runtime's own results.
 void SIMHMD_CALL simhmd_SetEndFrameResult(ovrResult result);
+// Likewise for ovr_WaitToBeginFrame (the wait is still recorded and paced).
+void SIMHMD_CALL simhmd_SetWaitToBeginFrameResult(ovrResult result);
 
 // Puts every setting listed at the top back to its default and clears both logs.
 void SIMHMD_CALL simhmd_Reset(void);
@@ -444,6 +446,7 @@ int SIMHMD_CALL simhmd_Available(void);
     X(simhmd_FailNextCreateWithErrorCode) \
     X(simhmd_FailSwapChainCreation) \
     X(simhmd_SetEndFrameResult) \
+    X(simhmd_SetWaitToBeginFrameResult) \
     X(simhmd_Reset) \
     X(simhmd_GetCallCount) \
     X(simhmd_GetCall) \

@@ -112,6 +112,7 @@ void pollStatus(VrSession session, VrSessionStatus* status)
     status->recenterRequested = runtimeStatus.ShouldRecenter;
     status->hasInputFocus = runtimeStatus.HasInputFocus;
     status->frameToBegin = true;
+    status->sessionLost = runtimeStatus.DisplayLost;
 }
 
 void recenter(VrSession session) { ovr_RecenterTrackingOrigin(ovr(session)); }
@@ -134,10 +135,11 @@ void locateEyes(VrSession session, long long frameIndex, const ovrFovPort fov[2]
     ovr_GetEyePoses(ovr(session), frameIndex, ovrTrue, hmdToEyePoses, poses, sampleTime);
 }
 
-void beginFrame(VrSession session, long long frameIndex)
+bool beginFrame(VrSession session, long long frameIndex)
 {
-    ovr_WaitToBeginFrame(ovr(session), frameIndex);
+    const bool lost = ovr_WaitToBeginFrame(ovr(session), frameIndex) == ovrError_DisplayLost;
     ovr_BeginFrame(ovr(session), frameIndex);
+    return !lost;
 }
 
 bool shouldRender(VrSession) { return true; }
@@ -160,12 +162,10 @@ void releaseImage(VrSession session, VrSwapchain swapchain)
 
 // One eye-fov layer; the texture's origin is its bottom-left corner, as GL's, and
 // the viewport counts from the top edge.
-void endFrame(VrSession session, long long frameIndex, const VrFrameLayer* frame)
+bool endFrame(VrSession session, long long frameIndex, const VrFrameLayer* frame)
 {
-    if (!frame) {
-        ovr_EndFrame(ovr(session), frameIndex, nullptr, nullptr, 0);
-        return;
-    }
+    if (!frame)
+        return ovr_EndFrame(ovr(session), frameIndex, nullptr, nullptr, 0) != ovrError_DisplayLost;
     ovrLayerEyeFov layer = {};
     layer.Header.Type = ovrLayerType_EyeFov;
     layer.Header.Flags = ovrLayerFlag_TextureOriginAtBottomLeft;
@@ -182,7 +182,7 @@ void endFrame(VrSession session, long long frameIndex, const VrFrameLayer* frame
     }
     layer.SensorSampleTime = frame->sensorSampleTime;
     const ovrLayerHeader* layers[1] = {&layer.Header};
-    ovr_EndFrame(ovr(session), frameIndex, nullptr, layers, 1);
+    return ovr_EndFrame(ovr(session), frameIndex, nullptr, layers, 1) != ovrError_DisplayLost;
 }
 
 void destroySession(VrSession session) { ovr_Destroy(ovr(session)); }

@@ -196,5 +196,102 @@ TEST_F(TrackingFrameTest, handsEachEyeTheIdentityMovedThenSpunAndStoresTheResult
     }
 }
 
+// --- poses that are not numbers ----------------------------------------------------
+
+enum class Bad { HeadPositionNaN, HeadOrientationInfinite, LeftEyeOffsetNaN };
+
+struct NonFiniteCase {
+    const char* name;
+    Bad bad;
+    bool eyeHit[2]; // which eye's pose the fault reaches
+};
+
+void PrintTo(const NonFiniteCase& c, std::ostream* os) { *os << c.name; }
+
+bool finite(const std::vector<float>& values)
+{
+    for (float value : values)
+        if (!isfinite(value))
+            return false;
+    return true;
+}
+
+class NonFinitePose : public TrackingFrameTest, public ::testing::WithParamInterface<NonFiniteCase> {
+protected:
+    void plant(Bad bad)
+    {
+        const float nan = NAN, inf = INFINITY;
+        if (bad == Bad::HeadPositionNaN)
+            setHeadPose(identityQuat, {nan, 1.6f, 0.0f});
+        if (bad == Bad::HeadOrientationInfinite)
+            setHeadPose({0.0f, 0.0f, 0.0f, inf}, {0.1f, 1.6f, 0.0f});
+        if (bad == Bad::LeftEyeOffsetNaN) {
+            SimHmdProfile profile;
+            simhmd_GetProfile(&profile);
+            profile.hmdToEyePose[0].Position.x = nan;
+            simhmd_SetProfile(&profile);
+        }
+    }
+
+    void expectOnlyNumbersReachTheHost()
+    {
+        for (const jnihost::HostCall& call : hostCalls())
+            EXPECT_TRUE(finite(call.args)) << call.method << " was handed a value that is not a number";
+    }
+};
+
+TEST_P(NonFinitePose, keepsTheLastFiniteEyePoseForTheHostAndTheLayer)
+{
+    const NonFiniteCase& c = GetParam();
+    setHeadPose({0.0f, halfSqrt2, 0.0f, halfSqrt2}, {0.3f, 1.6f, 0.5f});
+    runFrame();
+    const ovrPosef finitePoses[2] = {vrBridgeState.eyePoses[0], vrBridgeState.eyePoses[1]};
+    std::vector<float> finiteMoves[2], finiteSpins[2];
+    for (int eye = 0; eye < 2; ++eye) {
+        finiteMoves[eye] = eyeCallArgs(eye, "moveTo");
+        finiteSpins[eye] = eyeCallArgs(eye, "spin");
+    }
+
+    plant(c.bad);
+    for (int frame = 0; frame < 2; ++frame) {
+        runFrame();
+        expectOnlyNumbersReachTheHost();
+        for (int eye = 0; eye < 2; ++eye) {
+            if (!c.eyeHit[eye])
+                continue;
+            SCOPED_TRACE(eye == 0 ? "left eye" : "right eye");
+            EXPECT_EQ(memcmp(&vrBridgeState.eyePoses[eye], &finitePoses[eye], sizeof(ovrPosef)), 0);
+            EXPECT_TRUE(sameFloats(eyeCallArgs(eye, "moveTo"), finiteMoves[eye]));
+            EXPECT_TRUE(sameFloats(eyeCallArgs(eye, "spin"), finiteSpins[eye]));
+        }
+        EXPECT_THAT(runtimeCalls(SIMHMD_ovr_BeginFrame), ::testing::SizeIs(1)) << "the frame was not begun";
+    }
+}
+
+TEST_P(NonFinitePose, isTheIdentityBeforeAnyFinitePose)
+{
+    const NonFiniteCase& c = GetParam();
+    plant(c.bad);
+
+    runFrame();
+
+    expectOnlyNumbersReachTheHost();
+    const ovrPosef identity = pose(identityQuat, {0.0f, 0.0f, 0.0f});
+    for (int eye = 0; eye < 2; ++eye) {
+        if (!c.eyeHit[eye])
+            continue;
+        SCOPED_TRACE(eye == 0 ? "left eye" : "right eye");
+        EXPECT_EQ(memcmp(&vrBridgeState.eyePoses[eye], &identity, sizeof identity), 0);
+        EXPECT_TRUE(sameFloats(eyeCallArgs(eye, "moveTo"), {0.0f, -0.0f, -150.0f}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runtime, NonFinitePose,
+                         ::testing::Values(NonFiniteCase{"headPositionNaN", Bad::HeadPositionNaN, {true, true}},
+                                           NonFiniteCase{
+                                               "headOrientationInfinite", Bad::HeadOrientationInfinite, {true, true}},
+                                           NonFiniteCase{"leftEyeOffsetNaN", Bad::LeftEyeOffsetNaN, {true, false}}),
+                         [](const ::testing::TestParamInfo<NonFiniteCase>& info) { return info.param.name; });
+
 } // namespace
 } // namespace tracking

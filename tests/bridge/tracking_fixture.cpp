@@ -93,6 +93,9 @@ void TrackingFrameTest::SetUp()
     vrBridgeState.hmdSession = session;
     vrBridgeState.unitScale = 100.0;
     vrBridgeState.frameIndex = 0;
+    vrBridgeState.displayLost = false;
+    for (ovrPosef& eyePose : vrBridgeState.eyePoses)
+        eyePose = pose(identityQuat, {0.0f, 0.0f, 0.0f});
     for (int eye = 0; eye < 2; ++eye) {
         eyeWindows[eye] = makeEyeWindow(1280, 720);
         ASSERT_NE(eyeWindows[eye], nullptr);

@@ -33,14 +33,17 @@ std::wstring folderOf(const std::wstring& path) { return path.substr(0, path.fin
 const std::wstring checkProgram = windowsPath(ZARNIK_CHECK_EXE);
 const std::wstring simulatedRuntime = windowsPath(ZARNIK_SIMHMD_DLL);
 const std::wstring unansweringRuntime = windowsPath(ZARNIK_UNANSWERING_RUNTIME_DLL);
+// A copy of the check beside a ZarnikVR.dll that breaks a JNI rule.
+const std::wstring checkBesideMisusingLibrary = windowsPath(ZARNIK_CHECK_BESIDE_MISUSING_LIBRARY);
 
 struct CheckCase {
     const char* name;
     const wchar_t* arguments;
     const std::wstring* runtime; // the runtime library where the library looks; null for none
-    const wchar_t* failCreate;   // SIMHMD_FAIL_CREATE, or null
+    const wchar_t* simulation;   // one of the simulated runtime's variables, "NAME=value", or null
     DWORD exitStatus;
     std::vector<std::string> lines; // each matches a whole line of the report
+    const std::wstring* program = &checkProgram;
 };
 
 const std::string libraryVersion = "library version: " ZARNIK_VERSION;
@@ -69,7 +72,7 @@ const CheckCase checkCases[] = {
     {"headsetRefusesTheSession",
      L"--seconds 2",
      &simulatedRuntime,
-     L"No headset is connected (test).",
+     L"SIMHMD_FAIL_CREATE=No headset is connected (test).",
      3,
      {libraryVersion, "runtime version: 1\\.19\\.0 \\(simulated headset\\)",
       "ended: vrInit threw java\\.lang\\.RuntimeException: Unable to create OVR session! -1007 -1007: "
@@ -83,6 +86,21 @@ const CheckCase checkCases[] = {
      4,
      {libraryVersion, "runtime version: a runtime that never answers \\(test\\)",
       "ended: vrInit did not return within 60 s", "result: FAIL \\(exit status 4\\)"}},
+    // The bound of a frame's step: ten seconds.
+    {"runtimeHangsInAFrame",
+     L"--seconds 30",
+     &simulatedRuntime,
+     L"SIMHMD_HANG_AT_FRAME=3",
+     4,
+     {libraryVersion, "runtime version: 1\\.19\\.0 \\(simulated headset\\)",
+      "ended: getEyeTransforms did not return within 10 s", "result: FAIL \\(exit status 4\\)"}},
+    {"libraryBreaksAJniRule",
+     L"--seconds 2",
+     nullptr,
+     nullptr,
+     5,
+     {"JNI use: VIOLATIONS", "ended: time up after 2 s", "result: FAIL \\(exit status 5\\)"},
+     &checkBesideMisusingLibrary},
     // The runtime the command line names, and the backend the library says it chose.
     {"namesTheBackendTheLibraryChose",
      L"--seconds 1 --runtime libovr",
@@ -141,18 +159,19 @@ std::vector<wchar_t> environmentFor(const CheckCase& c)
     std::vector<std::wstring> with = {L"PATH=" + (c.runtime ? folderOf(*c.runtime) + L";" : L"") + systemPath};
     if (c.runtime)
         with.push_back(L"LIBOVR_DLL_DIR=" + folderOf(*c.runtime));
-    if (c.failCreate)
-        with.push_back(std::wstring(L"SIMHMD_FAIL_CREATE=") + c.failCreate);
-    return childEnvironment({L"PATH", L"LIBOVR_DLL_DIR", L"SIMHMD_FAIL_CREATE"}, with);
+    if (c.simulation)
+        with.push_back(c.simulation);
+    return childEnvironment({L"PATH", L"LIBOVR_DLL_DIR", L"SIMHMD_FAIL_CREATE", L"SIMHMD_HANG_AT_FRAME"}, with);
 }
 
 CheckRun runCheck(const CheckCase& c)
 {
     CheckRun run;
-    const std::wstring folder = folderOf(checkProgram);
+    const std::wstring& program = *c.program;
+    const std::wstring folder = folderOf(program);
     const std::wstring reportPath = folder + L"\\zarnik-check.txt";
     DeleteFileW(reportPath.c_str());
-    std::wstring commandLine = L"\"" + checkProgram + L"\" " + c.arguments;
+    std::wstring commandLine = L"\"" + program + L"\" " + c.arguments;
     std::vector<wchar_t> environment = environmentFor(c);
     // The console output goes to a file, as a user's redirection would take it.
     const std::wstring consolePath = folder + L"\\zarnik-check-console.txt";
@@ -169,7 +188,7 @@ CheckRun runCheck(const CheckCase& c)
     startup.hStdError = console;
     PROCESS_INFORMATION process = {};
     const BOOL created =
-        CreateProcessW(checkProgram.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+        CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                        environment.data(), folder.c_str(), &startup, &process);
     CloseHandle(console);
     if (!created)

@@ -44,6 +44,18 @@ commit="$(value Comments | sed -n 's/^Built from commit \([0-9a-f]\{40\}\|unknow
 short="$(echo "$version" | sed -n 's/^[0-9.]*-g\([0-9a-f]*\).*/\1/p')"
 [ -n "$commit" ] && { [ -z "$short" ] && [ "$commit" = unknown ] || [ "${commit#"$short"}" != "$commit" ]; }
 check "and the commit the version's short commit abbreviates" $?
+# The fixed numbers Explorer and installers compare: the parts the build derives in
+# zarnik_version.h (major, minor, patch, then a fourth part where the build gives
+# one, else 0), in that order, the same for the file and the product.
+header="$build/generated/version/zarnik_version.h"
+part() { sed -n "s/^#define ZARNIK_VERSION_$1 \([0-9][0-9]*\)$/\1/p" "$header"; }
+fourth="$(sed -n 's/^#define ZARNIK_VERSION_\([A-Z_]*\) \([0-9][0-9]*\)$/\1 \2/p' "$header" |
+  grep -vE '^(MAJOR|MINOR|PATCH) ' | awk 'NR == 1 {print $2}')"
+derived="$(part MAJOR), $(part MINOR), $(part PATCH), ${fourth:-0}"
+fixed() { echo "$resource" | sed -n "s/^ *$1 \([0-9, ]*\)$/\1/p"; }
+[ -n "$(part MAJOR)" ] && [ -n "$(part MINOR)" ] && [ -n "$(part PATCH)" ] &&
+  [ "$(fixed FILEVERSION)" = "$derived" ] && [ "$(fixed PRODUCTVERSION)" = "$derived" ]
+check "the fixed file and product versions are the build's numbers in order ($derived)" $?
 [ $failures -eq 0 ] || echo "$resource"
 
 sha256sum --quiet -c SHA256SUMS

@@ -103,4 +103,36 @@ TEST_P(CaptureGdiFailures, leaveThatEyeClearAndWholeTheFrameSubmittedNothingHeld
     EXPECT_EQ(liveCaptureObjects(systemObjectCounts()) - held, 4);
 }
 
+// The order of the capture's GDI calls, on both routes and across the remakes of a
+// resize and the release of vrDestroy: each copy into a DIB section is flushed
+// before its bits are read, and no bitmap is deleted while still selected.
+TEST(CaptureGdiOrder, everyCopyIsFlushedBeforeItsBitsAreUsedAndNoBitmapIsDeletedWhileSelected)
+{
+    jnihost::JavaHost& host = *EyeWindowSession::current->host;
+    EyeWindow& left = *EyeWindowSession::current->left;
+    host.vrDestroy();
+    host.vrInit(100);
+    const SystemObjectCounts before = systemObjectCounts();
+    const auto frame = [&] {
+        host.getEyeTransforms();
+        left.paint();
+        EyeWindowSession::current->right->paint();
+        host.submitFrame();
+    };
+    frame();
+    left.resize(textureWidth * 3 / 2, textureHeight * 3 / 2); // scaled down to fit
+    frame();
+    frame();
+    left.resize(1280, 720);
+    frame();
+    host.vrDestroy();
+    host.vrInit(100);
+    const SystemObjectCounts after = systemObjectCounts();
+
+    EXPECT_GT(after.bitBlts - before.bitBlts, 8) << "the hooks saw no copies";
+    EXPECT_EQ(after.unflushedReads - before.unflushedReads, 0) << "bits used before GdiFlush";
+    EXPECT_EQ(after.badDeletes - before.badDeletes, 0) << "a bitmap deleted while still selected, or a delete failed";
+    EXPECT_EQ(host.violationReport(), "");
+}
+
 } // namespace

@@ -84,8 +84,7 @@ TEST_F(SubmittedLayer, carriesTheStoredEyePosesAndSampleTimeOnTheEyesOwnChains)
 class EndFrameResults : public SubmittedLayer, public ::testing::WithParamInterface<ovrResult> { };
 
 INSTANTIATE_TEST_SUITE_P(Forced, EndFrameResults,
-                         ::testing::Values(ovrSuccess, ovrSuccess_NotVisible, ovrError_DisplayLost,
-                                           ovrError_TextureSwapChainInvalid));
+                         ::testing::Values(ovrSuccess, ovrSuccess_NotVisible, ovrError_TextureSwapChainInvalid));
 
 TEST_P(EndFrameResults, frameIndexAdvancesByOneAfterEveryEndFrameAndTheNextFrameUsesIt)
 {

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <memory>
 #include <string>
 
+#include "area_filter.h"
 #include "eye_window_session.h"
 #include "message_box_probe.h"
 #include "sim_view.h"
@@ -145,6 +148,94 @@ TEST_P(WindowSizes, giveTheLayerTheImageRectangleAndAFieldOfViewOfTheWindowsAspe
         EXPECT_EQ(differencesFromScaledWindow(texture, *windows[eye], alpha, v.Size.w, v.Size.h, &blended), "");
         EXPECT_GT(blended, 0) << "no texel across a border mixes its colours: the image is not filtered";
     }
+}
+
+// A pattern that differs on every row and every column, painted straight into the
+// window, and the window read back as GDI delivers it, bottom-up 0xAARRGGBB.
+void paintFinePattern(const EyeWindow& window)
+{
+    const int w = window.width(), h = window.height();
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels[static_cast<size_t>(y) * w + x] =
+                ((x * 7 + y) & 0xFF) << 16 | ((y * 5 + x / 3) & 0xFF) << 8 | ((x * 3 + y * 11) & 0xFF);
+    BITMAPINFOHEADER header = {sizeof header, w, -h, 1, 32, BI_RGB};
+    HDC dc = GetDC(window.handle());
+    SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, pixels.data(), reinterpret_cast<BITMAPINFO*>(&header),
+                      DIB_RGB_COLORS);
+    ReleaseDC(window.handle(), dc);
+    GdiFlush();
+}
+
+std::vector<std::uint32_t> readBack(const EyeWindow& window)
+{
+    const int w = window.width(), h = window.height();
+    BITMAPINFOHEADER header = {sizeof header, w, h, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HDC windowDc = GetDC(window.handle());
+    HDC memoryDc = CreateCompatibleDC(windowDc);
+    HBITMAP bitmap =
+        CreateDIBSection(memoryDc, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ original = SelectObject(memoryDc, bitmap);
+    BitBlt(memoryDc, 0, 0, w, h, windowDc, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
+                                      static_cast<const std::uint32_t*>(bits) + static_cast<size_t>(w) * h);
+    SelectObject(memoryDc, original);
+    DeleteObject(bitmap);
+    DeleteDC(memoryDc);
+    ReleaseDC(window.handle(), windowDc);
+    return pixels;
+}
+
+// The read-back scaled by the area filter into iw x ih texels, bottom-up, in the
+// texture's RGBA byte order.
+std::vector<std::uint32_t> areaFiltered(const std::vector<std::uint32_t>& pixels, int w, int h, int iw, int ih)
+{
+    std::vector<std::uint32_t> image(static_cast<size_t>(iw) * ih);
+    AreaFilter columns, rows;
+    if (buildFilter(columns, w, iw) && buildFilter(rows, h, ih)) {
+        std::vector<std::uint32_t> blended(w + 4 * columns.groups); // filterRow reads past the row
+        std::vector<const std::uint32_t*> taps(rows.taps);
+        for (int y = 0; y < ih; ++y) {
+            for (int k = 0; k < rows.count[y]; ++k)
+                taps[k] = &pixels[static_cast<size_t>(h - 1 - (rows.first[y] + k)) * w];
+            blendRows(taps.data(), rows, y, w, blended.data());
+            filterRow(blended.data(), columns, iw, &image[static_cast<size_t>(ih - 1 - y) * iw]);
+        }
+    }
+    releaseFilter(columns);
+    releaseFilter(rows);
+    for (std::uint32_t& texel : image)
+        texel = (texel & 0xFF00FF00u) | (texel >> 16 & 0xFF) | (texel & 0xFF) << 16;
+    return image;
+}
+
+// Unscaled, the filter of equal sizes gives each texel its one pixel.
+TEST_P(WindowSizes, whoseEveryRowAndColumnDifferArriveAsTheAreaFilterOfTheWindowsOwnReadBack)
+{
+    const WindowSize& shape = GetParam();
+    left->resize(shape.w, shape.h);
+    host->getEyeTransforms();
+    paintFinePattern(*left);
+    right->paint();
+    host->submitFrame();
+
+    const ovrLayerEyeFov& layer = lastSimFrame().layers[0];
+    const int iw = layer.Viewport[ovrEye_Left].Size.w, ih = layer.Viewport[ovrEye_Left].Size.h;
+    ASSERT_EQ(iw, shape.viewport.Size.w);
+    ASSERT_EQ(ih, shape.viewport.Size.h);
+    const std::vector<std::uint32_t> expected = areaFiltered(readBack(*left), shape.w, shape.h, iw, ih);
+    const TexturePixels texture = committedPixels(layer.ColorTexture[ovrEye_Left]);
+    ASSERT_EQ(texture.width, textureWidth);
+    long wrong = 0;
+    std::string first;
+    for (int y = 0; y < ih; ++y)
+        for (int x = 0; x < iw; ++x)
+            if (texture.at(x, y) != expected[static_cast<size_t>(y) * iw + x] && wrong++ == 0)
+                first = "texel (" + std::to_string(x) + ", " + std::to_string(y) + ") from the bottom";
+    EXPECT_EQ(wrong, 0) << "first at " << first;
 }
 
 enum class Loss { ZeroHandle, DestroyedWindow, Minimised };

@@ -250,4 +250,22 @@ TEST_F(PartialRuntime, shutdownUnloadsTheLibraryAndEveryOperationAnswersNotIniti
     EXPECT_TRUE(isFilled(session));
 }
 
+// A runtime library whose own ovr_Initialize refuses: it must not stay loaded.
+TEST(RefusingRuntime, isUnloadedAndEveryOperationAnswersNotInitialized)
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    *wcsrchr(path, L'\\') = L'\0';
+    wcscat(path, L"\\failingruntime");
+    ASSERT_TRUE(SetEnvironmentVariableW(L"LIBOVR_DLL_DIR", path));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(ovr_Initialize(nullptr), ovrError_Initialize) << "attempt " << attempt;
+        EXPECT_EQ(GetModuleHandleW(OVR_RUNTIME_LIBRARY_NAME), nullptr) << "attempt " << attempt;
+        ovrSession session = filled<ovrSession>();
+        EXPECT_EQ(ovr_Create(&session, nullptr), ovrError_NotInitialized);
+        EXPECT_TRUE(isFilled(session));
+    }
+    SetEnvironmentVariableW(L"LIBOVR_DLL_DIR", nullptr);
+}
+
 } // namespace

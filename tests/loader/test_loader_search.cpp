@@ -18,9 +18,9 @@ namespace {
 
 const wchar_t installKey[] = L"Software\\Oculus VR, LLC\\Oculus";
 
-enum class Variable { Unset, DeveloperFolder, EmptyFolder, RelativeFolder };
-enum class Key { Absent, WithoutBase, BaseToInstallFolder, BaseToMissingFolder };
-enum class Found { None, DeveloperFolder, InstallFolder, SystemFolder };
+enum class Variable { Unset, DeveloperFolder, EmptyFolder, RelativeFolder, RootedFolder, HelperFolder };
+enum class Key { Absent, WithoutBase, BaseToInstallFolder, BaseToMissingFolder, BaseWithoutTerminator };
+enum class Found { None, DeveloperFolder, InstallFolder, SystemFolder, HelperFolder };
 
 struct SearchCase {
     const char* name;
@@ -42,6 +42,14 @@ const SearchCase searchCases[] = {
     // "dev" below the current directory holds a copy too: it must not count.
     {"relativeDeveloperFolderIsNotTaken", Variable::RelativeFolder, Key::Absent, true, Found::SystemFolder},
     {"copiesInTheCurrentDirectoryAndBesideTheProgramAreNeverLoaded", Variable::Unset, Key::Absent, false, Found::None},
+    // "\dev" is rooted but names no drive: it would be the folder of that name at the
+    // root of the current drive, which holds a copy too.
+    {"rootedFolderWithoutADriveIsNotTaken", Variable::RootedFolder, Key::Absent, true, Found::SystemFolder},
+    // A value the installer wrote without its terminating NUL is still the folder.
+    {"baseWithoutItsTerminatorNamesTheInstallFolder", Variable::Unset, Key::BaseWithoutTerminator, true,
+     Found::InstallFolder},
+    // The program's folder and the current directory hold a decoy of that helper.
+    {"runtimesHelperComesFromTheRuntimesOwnFolder", Variable::HelperFolder, Key::Absent, true, Found::HelperFolder},
 };
 
 std::wstring folderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/")); }
@@ -73,9 +81,17 @@ protected:
         GetSystemDirectoryW(system, MAX_PATH);
         systemCopy = std::wstring(system) + L"\\" + OVR_RUNTIME_LIBRARY_NAME;
 
-        for (const wchar_t* folder : {L"", L"\\dev", L"\\empty", L"\\install", L"\\install\\Support",
-                                      L"\\install\\Support\\oculus-runtime", L"\\cwd", L"\\cwd\\dev", L"\\program"})
+        for (const wchar_t* folder :
+             {L"", L"\\dev", L"\\empty", L"\\install", L"\\install\\Support", L"\\install\\Support\\oculus-runtime",
+              L"\\cwd", L"\\cwd\\dev", L"\\program", L"\\helperdev"})
             makeFolder(root + folder);
+        rootedFolder = root.substr(0, 2) + L"\\dev";
+        makeFolder(rootedFolder);
+        copyRuntimeTo(rootedFolder);
+        const std::wstring helperRuntime = thisProgramsFolder() + L"\\helperruntime\\";
+        copyFile(helperRuntime + OVR_RUNTIME_LIBRARY_NAME, root + L"\\helperdev\\" + OVR_RUNTIME_LIBRARY_NAME);
+        for (const wchar_t* folder : {L"\\helperdev", L"\\program", L"\\cwd"})
+            copyFile(helperRuntime + helperName, root + folder + L"\\" + helperName);
         copyRuntimeTo(root + L"\\dev");
         copyRuntimeTo(root + L"\\install\\Support\\oculus-runtime");
         copyRuntimeTo(root + L"\\cwd");
@@ -101,6 +117,12 @@ protected:
         folders.push_back(folder);
     }
 
+    void copyFile(const std::wstring& from, const std::wstring& to)
+    {
+        ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE));
+        made.push_back(to);
+    }
+
     void copyRuntimeTo(const std::wstring& folder)
     {
         const std::wstring copy = folder + L"\\" + OVR_RUNTIME_LIBRARY_NAME;
@@ -117,12 +139,18 @@ protected:
                                   nullptr, &handle, nullptr),
                   ERROR_SUCCESS);
         // The installer's Base ends in a separator; the missing one shows it need not.
-        const std::wstring base = key == Key::BaseToInstallFolder   ? root + L"\\install\\"
+        const std::wstring base = key == Key::BaseToInstallFolder || key == Key::BaseWithoutTerminator
+                                      ? root + L"\\install\\"
                                   : key == Key::BaseToMissingFolder ? root + L"\\nowhere"
                                                                     : std::wstring();
+        // Without its NUL, and with no NUL after it either: the registry, like NT's,
+        // counts a NUL that follows the value as its own.
+        const bool unterminated = key == Key::BaseWithoutTerminator;
+        const std::wstring stored = unterminated ? base + L"x" : base;
+        const size_t characters = base.size() + (unterminated ? 0 : 1);
         if (!base.empty())
-            RegSetValueExW(handle, L"Base", 0, REG_SZ, reinterpret_cast<const BYTE*>(base.c_str()),
-                           static_cast<DWORD>((base.size() + 1) * sizeof(wchar_t)));
+            RegSetValueExW(handle, L"Base", 0, REG_SZ, reinterpret_cast<const BYTE*>(stored.c_str()),
+                           static_cast<DWORD>(characters * sizeof(wchar_t)));
         RegCloseKey(handle);
     }
 
@@ -132,6 +160,8 @@ protected:
         const std::wstring value = variable == Variable::DeveloperFolder  ? root + L"\\dev"
                                    : variable == Variable::EmptyFolder    ? root + L"\\empty"
                                    : variable == Variable::RelativeFolder ? L"dev"
+                                   : variable == Variable::RootedFolder   ? L"\\dev"
+                                   : variable == Variable::HelperFolder   ? root + L"\\helperdev"
                                                                           : std::wstring();
         std::vector<std::wstring> with;
         if (!value.empty())
@@ -139,7 +169,7 @@ protected:
         return childEnvironment({L"LIBOVR_DLL_DIR"}, with);
     }
 
-    // The path the child loaded, or "none".
+    // The path the child loaded, or "none"; the path of the runtime's helper in helper.
     std::wstring search(Variable variable)
     {
         const std::wstring resultFile = root + L"\\result.txt";
@@ -165,8 +195,14 @@ protected:
         if (!file)
             return L"(no result)";
         fgetws(text, MAX_PATH, file);
+        wchar_t helperText[MAX_PATH] = {};
+        fgetws(helperText, MAX_PATH, file);
         fclose(file);
-        return text;
+        helper = helperText;
+        std::wstring loaded = text;
+        if (!loaded.empty() && loaded.back() == L'\n')
+            loaded.pop_back();
+        return loaded;
     }
 
     std::wstring expected(Found found) const
@@ -174,6 +210,8 @@ protected:
         switch (found) {
         case Found::DeveloperFolder:
             return root + L"\\dev\\" + OVR_RUNTIME_LIBRARY_NAME;
+        case Found::HelperFolder:
+            return root + L"\\helperdev\\" + OVR_RUNTIME_LIBRARY_NAME;
         case Found::InstallFolder:
             return root + L"\\install\\Support\\oculus-runtime\\" + OVR_RUNTIME_LIBRARY_NAME;
         case Found::SystemFolder:
@@ -184,7 +222,8 @@ protected:
         return L"none";
     }
 
-    std::wstring root, runtime, systemCopy, child;
+    static constexpr const wchar_t* helperName = L"zarnik_search_helper.dll";
+    std::wstring root, runtime, systemCopy, child, rootedFolder, helper;
     std::vector<std::wstring> folders, made;
 };
 
@@ -200,6 +239,9 @@ TEST_P(RuntimeSearch, loadsTheFirstRuntimeFoundByItsFullPath)
     }
     const std::wstring loaded = search(row.variable);
     EXPECT_EQ(lowered(loaded), lowered(expected(row.found))) << "loaded: " << std::string(loaded.begin(), loaded.end());
+    if (row.found == Found::HelperFolder)
+        EXPECT_EQ(lowered(helper), lowered(root + L"\\helperdev\\" + helperName))
+            << "helper: " << std::string(helper.begin(), helper.end());
 }
 
 } // namespace

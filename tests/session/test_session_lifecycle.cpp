@@ -167,4 +167,112 @@ TEST_F(Lifecycle, aNewVrInitReleasesTheEarlierTargetsInTheirOwnContextAndThenTha
     EXPECT_EQ(lastSimFrame().anomalies, 0u);
 }
 
+// --- clears of what the image no longer covers ------------------------------------------
+
+int colourClears = 0;
+decltype(&glClear) realClear;
+
+void APIENTRY noteClear(GLbitfield mask)
+{
+    ++colourClears;
+    realClear(mask);
+}
+
+TEST_F(Lifecycle, onceEachTextureIsClearedAroundASmallerImageFramesOfTheSameSizeClearNothing)
+{
+    HMODULE self = GetModuleHandleW(nullptr);
+    realClear = reinterpret_cast<decltype(realClear)>(
+        patchImport(self, "opengl32.dll", "glClear", reinterpret_cast<void*>(&noteClear)));
+    ASSERT_NE(realClear, nullptr);
+    host.vrInit(100);
+    SimHmdSwapChainInfo chain;
+    ASSERT_TRUE(
+        simhmd_GetSwapChainInfo(static_cast<ovrTextureSwapChain>(vrBridgeState.eyeColorTargets[0]->swapChain), &chain));
+
+    // The windows are smaller than the textures: each texture is cleared around the
+    // image the first time it takes one.
+    colourClears = 0;
+    frames(chain.length);
+    const int firstClears = colourClears;
+    colourClears = 0;
+    frames(2 * chain.length);
+    const int laterClears = colourClears;
+    patchImport(self, "opengl32.dll", "glClear", reinterpret_cast<void*>(realClear));
+
+    EXPECT_GT(firstClears, 0);
+    EXPECT_EQ(laterClears, 0) << "frames of an unchanged size cleared again";
+}
+
+// --- an unplugged headset ------------------------------------------------------------
+
+enum class Loss { StatusFlag, WaitToBeginFrame, EndFrame };
+
+struct LossCase {
+    const char* name;
+    Loss loss;
+};
+
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
+
+class DisplayLoss : public Lifecycle, public ::testing::WithParamInterface<LossCase> {
+protected:
+    void loseDisplay(Loss loss, bool lost)
+    {
+        if (loss == Loss::StatusFlag)
+            simhmd_SetStatusFlag(SIMHMD_STATUS_DISPLAY_LOST, lost);
+        if (loss == Loss::WaitToBeginFrame)
+            simhmd_SetWaitToBeginFrameResult(lost ? ovrError_DisplayLost : ovrSuccess);
+        if (loss == Loss::EndFrame)
+            simhmd_SetEndFrameResult(lost ? ovrError_DisplayLost : ovrSuccess);
+    }
+
+    static size_t begunFrames()
+    {
+        const std::vector<SimHmdCall> calls = simCalls();
+        return std::count_if(calls.begin(), calls.end(),
+                             [](const SimHmdCall& call) { return call.id == SIMHMD_ovr_BeginFrame; });
+    }
+
+    size_t quitCalls() const
+    {
+        return std::count_if(host.hostCalls().begin(), host.hostCalls().end(),
+                             [](const jnihost::HostCall& call) { return call.method == "quitVR"; });
+    }
+};
+
+TEST_P(DisplayLoss, isTheRuntimesQuitRequestUntilANewSessionStarts)
+{
+    const Loss loss = GetParam().loss;
+    host.vrInit(100);
+    frames(2);
+    loseDisplay(loss, true);
+    // The flag is seen by the next call; a failed wait or end by the call after it.
+    frames(1);
+    host.clearRecords();
+    // Once lost, the session stays lost: the runtime's answers no longer matter.
+    loseDisplay(loss, false);
+    simhmd_ClearCalls();
+
+    for (int call = 0; call < 3; ++call) {
+        host.getEyeTransforms();
+        EXPECT_EQ(quitCalls(), static_cast<size_t>(call + 1)) << "call " << call;
+        host.submitFrame();
+    }
+    EXPECT_EQ(begunFrames(), 0u) << "a frame was begun on a lost display";
+
+    host.vrDestroy();
+    host.vrInit(100);
+    host.clearRecords();
+    simhmd_ClearCalls();
+    frames(2);
+    EXPECT_EQ(quitCalls(), 0u) << "the new session still counts as lost";
+    EXPECT_EQ(begunFrames(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Unplugged, DisplayLoss,
+                         ::testing::Values(LossCase{"statusFlag", Loss::StatusFlag},
+                                           LossCase{"waitToBeginFrameAnswer", Loss::WaitToBeginFrame},
+                                           LossCase{"endFrameAnswer", Loss::EndFrame}),
+                         [](const ::testing::TestParamInfo<LossCase>& info) { return info.param.name; });
+
 } // namespace

@@ -1,7 +1,11 @@
 #include "import_hooks.h"
 
+#include <GL/gl.h>
+
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -11,7 +15,16 @@ struct Counters {
     std::atomic<long> bitmapsMade{0}, objectsDeleted{0}, dibSectionsMade{0};
     std::atomic<long> globalBlocksMade{0}, globalBlocksFreed{0};
     std::atomic<long> glContextsMade{0}, glContextsDeleted{0};
+    std::atomic<long> bitBlts{0}, unflushedReads{0}, badDeletes{0};
 } counters;
+
+// GDI may still be writing a DIB section's bits after BitBlt returns: until GdiFlush,
+// neither the next copy nor an upload may take them.
+std::atomic<bool> bitBltUnflushed{false};
+
+// The memory DCs made and not yet deleted, to tell whether a bitmap is still selected.
+std::mutex memoryDcsLock;
+std::set<HDC> liveMemoryDcs;
 
 std::atomic<int> failing[3];
 std::atomic<int> passingFirst[3];
@@ -38,6 +51,8 @@ decltype(&CreateCompatibleBitmap) realCreateCompatibleBitmap;
 decltype(&CreateDIBSection) realCreateDIBSection;
 decltype(&BitBlt) realBitBlt;
 decltype(&DeleteObject) realDeleteObject;
+decltype(&GdiFlush) realGdiFlush;
+decltype(&glTexSubImage2D) realTexSubImage2D;
 decltype(&GlobalAlloc) realGlobalAlloc;
 decltype(&GlobalFree) realGlobalFree;
 decltype(&wglCreateContext) realWglCreateContext;
@@ -70,10 +85,18 @@ HDC WINAPI hookCreateCompatibleDC(HDC dc)
         return nullptr;
     HDC made = realCreateCompatibleDC(dc);
     countIf(made != nullptr, counters.memoryDcsMade);
+    if (made) {
+        std::lock_guard<std::mutex> guard(memoryDcsLock);
+        liveMemoryDcs.insert(made);
+    }
     return made;
 }
 BOOL WINAPI hookDeleteDC(HDC dc)
 {
+    {
+        std::lock_guard<std::mutex> guard(memoryDcsLock);
+        liveMemoryDcs.erase(dc);
+    }
     BOOL deleted = realDeleteDC(dc);
     countIf(deleted != FALSE, counters.memoryDcsDeleted);
     return deleted;
@@ -101,12 +124,36 @@ BOOL WINAPI hookBitBlt(HDC to, int x, int y, int w, int h, HDC from, int fromX, 
 {
     if (failsNow(FailingCall::BitBlt))
         return FALSE;
-    return realBitBlt(to, x, y, w, h, from, fromX, fromY, rop);
+    countIf(bitBltUnflushed.load(), counters.unflushedReads);
+    const BOOL copied = realBitBlt(to, x, y, w, h, from, fromX, fromY, rop);
+    countIf(copied != FALSE, counters.bitBlts);
+    if (copied)
+        bitBltUnflushed = true;
+    return copied;
+}
+BOOL WINAPI hookGdiFlush()
+{
+    bitBltUnflushed = false;
+    return realGdiFlush();
+}
+void APIENTRY hookTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
+                                GLenum type, const void* pixels)
+{
+    countIf(bitBltUnflushed.load(), counters.unflushedReads);
+    realTexSubImage2D(target, level, x, y, w, h, format, type, pixels);
 }
 BOOL WINAPI hookDeleteObject(HGDIOBJ object)
 {
+    // Wine defers deleting a bitmap that is still selected and answers TRUE; Windows
+    // refuses. Either way it is a fault of the caller.
+    if (GetObjectType(object) == OBJ_BITMAP) {
+        std::lock_guard<std::mutex> guard(memoryDcsLock);
+        for (HDC dc : liveMemoryDcs)
+            countIf(GetCurrentObject(dc, OBJ_BITMAP) == object, counters.badDeletes);
+    }
     BOOL deleted = realDeleteObject(object);
     countIf(deleted != FALSE, counters.objectsDeleted);
+    countIf(deleted == FALSE, counters.badDeletes);
     return deleted;
 }
 HGLOBAL WINAPI hookGlobalAlloc(UINT flags, SIZE_T bytes)
@@ -163,6 +210,8 @@ bool watchSystemObjects(HMODULE module)
     hookImport(module, "gdi32.dll", "CreateCompatibleBitmap", realCreateCompatibleBitmap, &hookCreateCompatibleBitmap);
     hookImport(module, "kernel32.dll", "GlobalAlloc", realGlobalAlloc, &hookGlobalAlloc);
     hookImport(module, "gdi32.dll", "BitBlt", realBitBlt, &hookBitBlt);
+    hookImport(module, "gdi32.dll", "GdiFlush", realGdiFlush, &hookGdiFlush);
+    hookImport(module, "opengl32.dll", "glTexSubImage2D", realTexSubImage2D, &hookTexSubImage2D);
     bool makers = true;
     makers &= hookImport(module, "user32.dll", "GetDC", realGetDC, &hookGetDC);
     makers &= hookImport(module, "gdi32.dll", "CreateCompatibleDC", realCreateCompatibleDC, &hookCreateCompatibleDC);
@@ -182,6 +231,9 @@ SystemObjectCounts systemObjectCounts()
     counts.bitmapsMade = counters.bitmapsMade;
     counts.objectsDeleted = counters.objectsDeleted;
     counts.dibSectionsMade = counters.dibSectionsMade;
+    counts.bitBlts = counters.bitBlts;
+    counts.unflushedReads = counters.unflushedReads;
+    counts.badDeletes = counters.badDeletes;
     counts.globalBlocksMade = counters.globalBlocksMade;
     counts.globalBlocksFreed = counters.globalBlocksFreed;
     counts.glContextsMade = counters.glContextsMade;

@@ -17,10 +17,13 @@ struct SystemObjectCounts {
     long dibSectionsMade = 0;                         // CreateDIBSection alone
     long globalBlocksMade = 0, globalBlocksFreed = 0; // GlobalAlloc / GlobalFree
     long glContextsMade = 0, glContextsDeleted = 0; // wglCreateContext + wglCreateContextAttribsARB / wglDeleteContext
+    long bitBlts = 0;                               // BitBlt calls that copied
+    long unflushedReads = 0; // a BitBlt or glTexSubImage2D after a BitBlt with no GdiFlush between
+    long badDeletes = 0;     // DeleteObject of a bitmap still selected in a memory DC, or that failed
 };
 
 // Hooks the functions above in `module`'s imports (wglCreateContextAttribsARB
-// through its wglGetProcAddress), and BitBlt. Returns false when GetDC,
+// through its wglGetProcAddress), BitBlt, GdiFlush and glTexSubImage2D. Returns false when GetDC,
 // CreateCompatibleDC, CreateDIBSection or a GL context maker is not imported; any
 // other function that is not imported counts 0.
 bool watchSystemObjects(HMODULE module);
