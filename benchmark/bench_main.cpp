@@ -25,6 +25,7 @@
 #include "this_program.h"
 #include "capture_routes.h"
 #include "changing_views.h"
+#include "copy_floor.h"
 #include "cpu_clock.h"
 #include "frame_statistics.h"
 #include "import_counters.h"
@@ -125,14 +126,18 @@ struct RouteResult {
     const char* route;
     double bytesPerFrame;
     bench::FrameCosts costs;
+    int threads = 1;
 };
 
-void printJson(const Size& size, const RouteResult& r, double budgetMs, const char* sameTexels)
+void printJson(const Size& size, const RouteResult& r, double budgetMs, const char* sameTexels, double floorMs)
 {
+    const double ms = median(r.costs.wallMs);
     std::printf("{\"size\":\"%dx%d\",\"route\":\"%s\",\"bytes_per_frame\":%.0f,\"frame_ms_median\":%.3f,"
-                "\"frame_ms_p99\":%.3f,\"over_budget_share\":%.3f,\"cpu_ms_median\":%.3f,\"same_texels\":%s}\n",
-                size.w, size.h, r.route, r.bytesPerFrame, median(r.costs.wallMs), percentile(r.costs.wallMs, 0.99),
-                shareOver(r.costs.wallMs, budgetMs), median(r.costs.cpuMs), sameTexels);
+                "\"frame_ms_p99\":%.3f,\"over_budget_share\":%.3f,\"cpu_ms_median\":%.3f,\"same_texels\":%s,"
+                "\"floor_ms_median\":%.3f,\"ratio_to_floor\":%.3f,\"threads\":%d}\n",
+                size.w, size.h, r.route, r.bytesPerFrame, ms, percentile(r.costs.wallMs, 0.99),
+                shareOver(r.costs.wallMs, budgetMs), median(r.costs.cpuMs), sameTexels, floorMs,
+                floorMs > 0.0 ? ms / floorMs : 0.0, r.threads);
 }
 
 void printRoute(const char* name, const RouteResult& r, double budgetMs, double libraryMs)
@@ -210,7 +215,26 @@ int main(int argc, char** argv)
         host.setStaticInt("rightHWND", views->right().hostHandle());
         const double bytesPerFrame = 2.0 * size.w * size.h * 4;
 
-        const bench::LibraryFrames lib = bench::measureLibraryFrames(host, *views, options.frames, view);
+        // The library's threads at this size: the frame thread and its capture
+        // workers, one an eye, four for a window scaled down to fit the simulated
+        // headset's 1344 x 1600 texture.
+        const bool larger = size.w > 1344 || size.h > 1600;
+        const int libraryThreads = 1 + 2 * (larger ? 4 : 1);
+        RouteResult floor = {"memcpy", bytesPerFrame, {}, 1};
+        RouteResult threadedCopy = {"copy_threads", bytesPerFrame, {}, libraryThreads};
+        bench::CopyFloor copies(static_cast<size_t>(size.w) * size.h * 4, libraryThreads);
+        if (!copies.ready()) {
+            std::fprintf(stderr, "zarnik_bench: no memory or threads for the copy floor\n");
+            return 1;
+        }
+        const bench::LibraryFrames lib = bench::measureLibraryFrames(host, *views, options.frames, view, [&] {
+            double single = 0.0, threaded = 0.0;
+            copies.frame(single, threaded);
+            floor.costs.wallMs.push_back(single);
+            floor.costs.cpuMs.push_back(single);
+            threadedCopy.costs.wallMs.push_back(threaded);
+            threadedCopy.costs.cpuMs.push_back(threaded * libraryThreads);
+        });
         view += options.frames + 10;
         bench::OriginalRoute route(lib.textureWidth, lib.textureHeight);
         if (!route.problem().empty()) {
@@ -229,30 +253,17 @@ int main(int argc, char** argv)
             original.costs.wallMs.push_back(hostkit::millisecondsBetween(t0, hostkit::now()));
         }
 
-        RouteResult floor = {"memcpy", bytesPerFrame, {}};
-        {
-            bench::MemoryFloor memory(static_cast<size_t>(size.w) * size.h * 4);
-            for (int i = 0; i < options.frames; ++i) {
-                const LARGE_INTEGER t0 = hostkit::now();
-                const double c0 = bench::processCpuMs();
-                if (!memory.frame()) {
-                    std::fprintf(stderr, "zarnik_bench: no memory for the memcpy floor's buffers\n");
-                    return 1;
-                }
-                floor.costs.cpuMs.push_back(bench::processCpuMs() - c0);
-                floor.costs.wallMs.push_back(hostkit::millisecondsBetween(t0, hostkit::now()));
-            }
-        }
-
         const TexelCheck texels = checkTexels(host, *views, route, lib, view);
         view += 50;
-        const RouteResult library = {"library", bytesPerFrame, lib.costs};
+        const RouteResult library = {"library", bytesPerFrame, lib.costs, libraryThreads};
+        const double floorMedian = median(floor.costs.wallMs);
         const char* same = texels.same ? "true" : "false";
 
         if (options.json) {
-            printJson(size, library, budgetMs, same);
-            printJson(size, original, budgetMs, same);
-            printJson(size, floor, budgetMs, "null");
+            printJson(size, library, budgetMs, same, floorMedian);
+            printJson(size, original, budgetMs, same, floorMedian);
+            printJson(size, floor, budgetMs, "null", floorMedian);
+            printJson(size, threadedCopy, budgetMs, "null", floorMedian);
             continue;
         }
         const double libraryMs = median(library.costs.wallMs);
@@ -265,11 +276,14 @@ int main(int argc, char** argv)
         std::printf("  %-44s %8s %8s %8s %8s   (ms per frame, both eyes)\n", "", "median", "p99", "over", "CPU");
         printRoute("library: getEyeTransforms + submitFrame + glFinish", library, budgetMs, 0.0);
         printRoute("original route: fresh bitmap, GetDIBits, glDrawPixels", original, budgetMs, libraryMs);
-        printRoute("memcpy of the same bytes at memory speed", floor, budgetMs, libraryMs);
+        printRoute("floor: best of memcpy, rep movsb, out of cache", floor, budgetMs, libraryMs);
+        char threadedName[64];
+        std::snprintf(threadedName, sizeof threadedName, "the same copy on %d threads", libraryThreads);
+        printRoute(threadedName, threadedCopy, budgetMs, libraryMs);
         std::printf("  library's stages (medians): window copy (BitBlt) %.2f ms, upload (glTexSubImage2D) %.2f ms\n",
                     lib.bitBltMs, lib.uploadMs);
-        std::printf("  the library's frame is %.1f x faster than the original route and %.1f x a memcpy of the same "
-                    "bytes; its median %s the %.2f ms budget\n",
+        std::printf("  the library's frame is %.1f x faster than the original route and %.2f x the floor, measured "
+                    "beside each frame; its median %s the %.2f ms budget\n",
                     libraryMs > 0.0 ? originalMs / libraryMs : 0.0, floorMs > 0.0 ? libraryMs / floorMs : 0.0,
                     libraryMs <= budgetMs ? "fits" : "does NOT fit", budgetMs);
         std::printf("  texels: %s%s\n", texels.same ? "" : "DIFFERENT: ", texels.detail.c_str());

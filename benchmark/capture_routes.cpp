@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "area_filter.h"
-#include "window_capture.h"
+#include "eye_window_geometry.h"
 
 namespace bench {
 
@@ -168,7 +168,7 @@ std::vector<std::uint32_t> OriginalRoute::expectedTexels(HWND window)
     GetClientRect(window, &client);
     const int w = client.right, h = client.bottom;
     // Fitted as the library fits a larger window.
-    const CapturedImage fitted = fittedImageSize(w, h, width_, height_);
+    const ImageSize fitted = fittedImageSize(w, h, width_, height_);
     const int iw = fitted.width, ih = fitted.height;
     readWindowBack(window, w, h, [&](const std::uint32_t* pixels) {
         if (iw == w && ih == h) {
@@ -195,40 +195,6 @@ std::vector<std::uint32_t> OriginalRoute::expectedTexels(HWND window)
     glBindTexture(GL_TEXTURE_2D, texture_);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     return texels;
-}
-
-MemoryFloor::MemoryFloor(std::size_t eyeBytes) : eyeBytes_(eyeBytes)
-{
-    // 128 MB and more in all, against a last-level cache of a few tens at most.
-    const std::size_t count = std::max<std::size_t>(4, (128u << 20) / eyeBytes + 1);
-    for (std::size_t i = 0; i < count; ++i) {
-        auto* buffer = static_cast<unsigned char*>(std::malloc(eyeBytes));
-        if (!buffer)
-            break;
-        std::memset(buffer, static_cast<int>(i), eyeBytes);
-        buffers_.push_back(buffer);
-    }
-}
-
-MemoryFloor::~MemoryFloor()
-{
-    for (unsigned char* buffer : buffers_)
-        std::free(buffer);
-}
-
-bool MemoryFloor::frame()
-{
-    if (buffers_.size() < 4)
-        return false;
-    for (int eye = 0; eye < 2; ++eye) {
-        unsigned char* from = buffers_[next_ % buffers_.size()];
-        unsigned char* to = buffers_[(next_ + 1) % buffers_.size()];
-        next_ += 2;
-        std::memcpy(to, from, eyeBytes_);
-        // Touched by the program afterwards, so the copy cannot be left out.
-        from[eyeBytes_ / 2] = static_cast<unsigned char>(to[eyeBytes_ / 3] + 1);
-    }
-    return true;
 }
 
 } // namespace bench

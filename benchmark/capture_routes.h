@@ -1,8 +1,8 @@
 // What the library's frame is held against, in the same run and on the same
 // windows: the library's original route of the capture (a fresh compatible bitmap,
 // GetDIBits into a fresh global buffer, glDrawPixels, every object made and
-// released per eye and frame), and a memcpy of the same bytes at memory speed.
-// The route also gives the texels the library must leave for a window.
+// released per eye and frame). The route also gives the texels the library must
+// leave for a window.
 //
 // The route draws into a texture of the headset's swap-chain size and format, in
 // the library's own GL context (current on this thread), through a framebuffer of
@@ -44,24 +44,6 @@ private:
     int width_, height_;
     unsigned texture_ = 0, framebuffer_ = 0;
     std::string problem_;
-};
-
-// memcpy of both eyes' bytes per frame, from and to buffers that together are far
-// larger than the cache, so every copy runs at memory speed.
-class MemoryFloor {
-public:
-    explicit MemoryFloor(std::size_t eyeBytes);
-    ~MemoryFloor();
-    MemoryFloor(const MemoryFloor&) = delete;
-    MemoryFloor& operator=(const MemoryFloor&) = delete;
-
-    // Copies two eyes' bytes; false when the buffers could not be had.
-    bool frame();
-
-private:
-    std::size_t eyeBytes_;
-    std::vector<unsigned char*> buffers_;
-    std::size_t next_ = 0;
 };
 
 } // namespace bench

@@ -48,7 +48,8 @@ std::vector<unsigned> committedTexels(ovrTextureSwapChain chain)
     return texels;
 }
 
-LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, ChangingViews& views, int frames, int firstView)
+LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, ChangingViews& views, int frames, int firstView,
+                                   const std::function<void()>& besideEachFrame)
 {
     LibraryFrames result;
     result.frames = frames;
@@ -84,6 +85,8 @@ LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, ChangingViews& views
         result.costs.cpuMs.push_back((c1 - c0) + (c3 - c2));
         bitBlt.push_back(after.bitBltMs - before.bitBltMs);
         upload.push_back(after.uploadMs - before.uploadMs);
+        if (besideEachFrame)
+            besideEachFrame();
 
         std::map<std::string, int> byFunction[2];
         for (const jnihost::JniCall& call : host.jniCalls()) {

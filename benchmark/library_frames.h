@@ -5,6 +5,7 @@
 // allocations counted, and its JNI calls read from the JNI host's records.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,10 @@ struct LibraryFrames {
 };
 
 // Runs `frames` measured frames after a few unmeasured ones; frame i shows view
-// `firstView + i`.
-LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, ChangingViews& views, int frames, int firstView);
+// `firstView + i`. `besideEachFrame` runs after each measured frame, outside its
+// times.
+LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, ChangingViews& views, int frames, int firstView,
+                                   const std::function<void()>& besideEachFrame = {});
 
 // One frame as a host runs it, not measured: the views of frame `view`.
 void runLibraryFrame(jnihost::JavaHost& host, ChangingViews& views, int view);

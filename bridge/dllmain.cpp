@@ -9,7 +9,15 @@
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-        releaseEyeWindowCaptures();
+        releaseEyeWindowCapturesAtUnload();
+        // A host that freed the library without vrDestroy while capture workers
+        // ran unloads it on the last worker's thread. The host's thread keeps the
+        // context current and owns the window: only it could release them, so the
+        // window's procedure, which goes with this library, becomes the system's.
+        if (glWindow.window && GetWindowThreadProcessId(glWindow.window, nullptr) != GetCurrentThreadId()) {
+            SetWindowLongPtrW(glWindow.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+            return TRUE;
+        }
         glWindow.releaseContext();
         glWindow.releaseWindow();
     }

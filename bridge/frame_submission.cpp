@@ -12,11 +12,13 @@
 
 namespace {
 
+ovrFovPort ovrFovFrom(const FovTangents& fov) { return {fov.upTan, fov.downTan, fov.leftTan, fov.rightTan}; }
+
 // The capture's viewport counts from the texture's top edge, the layer data's
 // rectangle from its bottom-left corner.
-VrImageRect fromBottomLeft(const ovrRecti& viewport, int textureHeight)
+VrImageRect fromBottomLeft(const TextureRect& viewport, int textureHeight)
 {
-    return {viewport.Pos.x, textureHeight - (viewport.Pos.y + viewport.Size.h), viewport.Size.w, viewport.Size.h};
+    return {viewport.x, textureHeight - (viewport.y + viewport.height), viewport.width, viewport.height};
 }
 
 } // namespace
@@ -33,32 +35,42 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
     // The runtime may say that this frame shows nothing: then no image is touched.
     const bool render = runtime.shouldRender(state.hmdSession);
 
+    // Before vrInit, or once the session that made the targets has ended, there is
+    // nothing to draw into (and, before vrInit, no GL context).
+    bool live[2] = {};
+    for (int eye = 0; eye < 2; ++eye) {
+        const EyeColorTarget* target = state.eyeColorTargets[eye].get();
+        live[eye] = target && state.eyeDepthBuffers[eye] && state.hmdSession && target->session == state.hmdSession;
+    }
+    // The second eye's window is copied while the first eye's goes up.
+    if (render && live[1])
+        prepareEyeWindowCapture(1, windows[1], state.eyeColorTargets[1]->width, state.eyeColorTargets[1]->height);
+
     VrFrameLayer layer;
     for (int eye = 0; eye < 2; ++eye) {
         EyeColorTarget* target = state.eyeColorTargets[eye].get();
         EyeDepthBuffer* depth = state.eyeDepthBuffers[eye].get();
-        // Before vrInit, or once the session that made the targets has ended, there
-        // is nothing to draw into (and, before vrInit, no GL context).
-        const bool live = target && depth && state.hmdSession && target->session == state.hmdSession;
         VrEyeLayer& eyeLayer = layer.eyes[eye];
         eyeLayer.pose = state.eyePoses[eye];
-        if (!live || !render) {
-            eyeLayer.fov = fovForWindow(windows[eye]);
+        if (!live[eye] || !render) {
+            eyeLayer.fov = ovrFovFrom(fovForWindow(windows[eye]));
             continue;
         }
         eyeLayer.swapchain = target->swapChain;
         eyeLayer.textureWidth = target->width;
         eyeLayer.textureHeight = target->height;
         const GLuint texture = target->bind(*depth);
-        ovrRecti viewport = {{0, 0}, {target->width, target->height}};
-        eyeLayer.fov = fovForWindow(windows[eye]);
         // No texture to write now: the eye shows the whole texture as it is.
+        eyeLayer.fov = ovrFovFrom(fovForWindow(windows[eye]));
+        eyeLayer.image = {0, 0, target->width, target->height};
         if (texture) {
-            const CapturedImage image = captureEyeWindow(eye, windows[eye], texture, viewport, eyeLayer.fov);
-            target->noteWritten(image.writtenWidth, image.writtenHeight);
-            target->clearAround(image.width, image.height);
+            const EyeCaptureResult captured =
+                captureEyeWindow(eye, windows[eye], texture, target->width, target->height);
+            eyeLayer.fov = ovrFovFrom(captured.fov);
+            eyeLayer.image = fromBottomLeft(captured.viewport, target->height);
+            target->noteWritten(captured.written.width, captured.written.height);
+            target->clearAround(captured.image.width, captured.image.height);
         }
-        eyeLayer.image = fromBottomLeft(viewport, target->height);
         target->unbind();
         target->commit(); // a target without a swap chain commits nothing
     }

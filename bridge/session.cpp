@@ -200,6 +200,8 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
             fatalError("Failed to create texture.");
     }
 
+    configureEyeWindowCaptures(state.eyeColorTargets[0]->width);
+
     GlFunctionTable& gl = *currentGlFunctionTable;
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     // WGL_EXT_swap_control is not guaranteed.

@@ -15,7 +15,7 @@
 #include "locomotion.h"
 #include "pose_math.h"
 #include "vr_bridge_state.h"
-#include "window_capture.h"
+#include "eye_window_geometry.h"
 
 namespace {
 
@@ -140,7 +140,11 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
     if (!status.frameToBegin)
         return;
 
-    const ovrFovPort fov[2] = {fovForWindow(windows[0]), fovForWindow(windows[1])};
+    ovrFovPort fov[2];
+    for (int eye = 0; eye < 2; ++eye) {
+        const FovTangents tangents = fovForWindow(windows[eye]);
+        fov[eye] = {tangents.upTan, tangents.downTan, tangents.leftTan, tangents.rightTan};
+    }
     ovrPosef eyePoses[2] = {state.eyePoses[0], state.eyePoses[1]};
     runtime.locateEyes(state.hmdSession, state.frameIndex, fov, eyePoses, &state.sensorSampleTime);
     for (int eye = 0; eye < 2; ++eye) {

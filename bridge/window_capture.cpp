@@ -1,12 +1,13 @@
 #include "window_capture.h"
 
-#include <GL/glext.h>
-
-#include <emmintrin.h>
 #include <stdint.h>
 #include <stdlib.h>
 
 #include "area_filter.h"
+#include "banded_upload.h"
+#include "capture_workers.h"
+#include "gdi_band_copy.h"
+#include "texel_order.h"
 
 namespace {
 
@@ -33,54 +34,36 @@ struct EyeCapture {
 
 EyeCapture eyeCaptures[2];
 
-// Small enough that a band stays in the core's own cache from the copy out of the
-// window, through the reordering, to the upload: main memory then sees the image
-// read once, from the window, and written once, into the texture.
-const int uploadBandBytes = 256 * 1024;
+// The threaded route's filters, read by the workers during an order.
+struct EyeFilters {
+    int windowWidth = 0, windowHeight = 0, imageWidth = 0, imageHeight = 0;
+    AreaFilter columns, rows;
+};
 
-// GDI's bytes blue, green, red, fourth become red, green, blue, fourth: the
-// swap chain's own R8G8B8A8 order, which a driver can copy straight into the
-// texture (Mesa does; an upload it must reorder itself took twice as long).
-void reorderForTexture(uint32_t* pixels, size_t count)
+EyeFilters eyeFilters[2];
+
+bool workersWanted = true;
+
+void releaseFilters(EyeFilters& f)
 {
-    const __m128i greenAndFourth = _mm_set1_epi32(0xFF00FF00);
-    const __m128i lowByte = _mm_set1_epi32(0x000000FF);
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
-        const __m128i p = _mm_loadu_si128(at);
-        const __m128i redDown = _mm_and_si128(_mm_srli_epi32(p, 16), lowByte);
-        const __m128i blueUp = _mm_slli_epi32(_mm_and_si128(p, lowByte), 16);
-        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, greenAndFourth), _mm_or_si128(redDown, blueUp)));
-    }
-    for (; i < count; ++i) {
-        const uint32_t p = pixels[i];
-        pixels[i] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-    }
+    releaseFilter(f.columns);
+    releaseFilter(f.rows);
+    f = EyeFilters();
+}
+
+int bandRowsFor(int imageWidth, int imageHeight)
+{
+    const int rows = uploadBandBytes / (4 * imageWidth);
+    return rows < 1 ? 1 : rows < imageHeight ? rows : imageHeight;
 }
 
 // Rows [0, rows) of the upload band, bottom-up, onto texture rows from
 // textureRow up.
-void uploadBand(EyeCapture& c, int textureRow, int rows)
+void uploadRows(EyeCapture& c, int textureRow, int rows)
 {
-    reorderForTexture(c.uploadBits, static_cast<size_t>(c.imageWidth) * rows);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, textureRow, c.imageWidth, rows, GL_RGBA, GL_UNSIGNED_BYTE, c.uploadBits);
-}
-
-HBITMAP makeDibSection(HDC memoryDc, int w, int h, uint32_t*& bits)
-{
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof header;
-    header.biWidth = w;
-    header.biHeight = h; // positive: rows bottom-up; negative: top-down
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
-    void* memory = nullptr;
-    HBITMAP made =
-        CreateDIBSection(memoryDc, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &memory, nullptr, 0);
-    bits = static_cast<uint32_t*>(memory);
-    return made;
+    if (currentUploadFormat() == UploadFormat::Rgba)
+        reorderForTexture(c.uploadBits, static_cast<size_t>(c.imageWidth) * rows);
+    uploadBand(c.uploadBits, c.imageWidth, textureRow, rows);
 }
 
 void selectInto(EyeCapture& c, HBITMAP bitmap)
@@ -162,10 +145,8 @@ bool copyScaled(EyeCapture& c, HDC windowDc)
             const int count = c.rows.count[y];
             if (firstSource + count > bandEnd) {
                 const int rows = c.windowHeight - firstSource < c.bandRows ? c.windowHeight - firstSource : c.bandRows;
-                if (!BitBlt(c.memoryDc, 0, 0, c.windowWidth, rows, windowDc, 0, firstSource, SRCCOPY))
+                if (!copyWindowRows(c.memoryDc, 0, windowDc, firstSource, c.windowWidth, rows))
                     return false;
-                // The bits are the DIB section's own memory: GDI must be done writing them.
-                GdiFlush();
                 bandStart = firstSource;
                 bandEnd = firstSource + rows;
             }
@@ -176,7 +157,7 @@ bool copyScaled(EyeCapture& c, HDC windowDc)
             filterRow(c.blendedRow, c.columns, c.imageWidth,
                       c.uploadBits + static_cast<size_t>(first + outputRows - 1 - y) * c.imageWidth);
         }
-        uploadBand(c, c.imageHeight - first - outputRows, outputRows);
+        uploadRows(c, c.imageHeight - first - outputRows, outputRows);
     }
     return true;
 }
@@ -188,33 +169,33 @@ bool copyUnscaled(EyeCapture& c, HDC windowDc)
     selectInto(c, c.upload);
     for (int first = 0; first < c.imageHeight; first += c.uploadRows) {
         const int rows = c.imageHeight - first < c.uploadRows ? c.imageHeight - first : c.uploadRows;
-        if (!BitBlt(c.memoryDc, 0, c.uploadRows - rows, c.imageWidth, rows, windowDc, 0, first, SRCCOPY))
+        if (!copyWindowRows(c.memoryDc, c.uploadRows - rows, windowDc, first, c.imageWidth, rows))
             return false;
-        GdiFlush();
-        uploadBand(c, c.imageHeight - first - rows, rows);
+        uploadRows(c, c.imageHeight - first - rows, rows);
     }
     return true;
 }
 
-CapturedImage copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint texture, ovrRecti& viewport, ovrFovPort& fov)
+void copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint texture, int textureWidth, int textureHeight,
+                EyeCaptureResult& result)
 {
     RECT client = {};
     GetClientRect(window, &client);
     const int w = client.right - client.left;
     const int h = client.bottom - client.top;
-    applyWindowShape(fov, w, h);
+    applyWindowShape(result.fov, w, h);
     // A minimised window: nothing to show, as a failed capture.
     if (w < 0 || h < 0 || (w == 0 && h == 0))
-        return {};
+        return;
 
-    const int textureWidth = viewport.Size.w;
-    const int textureHeight = viewport.Size.h;
-    const CapturedImage image = fittedImageSize(w, h, textureWidth, textureHeight);
+    const ImageSize image = fittedImageSize(w, h, textureWidth, textureHeight);
+    const TextureRect imageRect = {0, textureHeight - image.height, image.width, image.height};
     if (image.width == 0 || image.height == 0) {
         // 0 x N or N x 0: an empty rectangle of its own, as the fov's zero pair says.
         releaseSized(c);
-        viewport = {{0, textureHeight - image.height}, {image.width, image.height}};
-        return image;
+        result.image = image;
+        result.viewport = imageRect;
+        return;
     }
 
     if (!c.upload || c.windowWidth != w || c.windowHeight != h || c.imageWidth != image.width ||
@@ -222,78 +203,216 @@ CapturedImage copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint textur
         releaseSized(c);
         if (!makeSized(c, w, h, image.width, image.height)) {
             releaseAll(c);
-            return {};
+            return;
         }
     }
     glBindTexture(GL_TEXTURE_2D, texture);
     const bool scaled = w != image.width || h != image.height;
     const bool copied = scaled ? copyScaled(c, windowDc) : copyUnscaled(c, windowDc);
     glBindTexture(GL_TEXTURE_2D, 0);
-    CapturedImage result = copied ? image : CapturedImage();
-    result.writtenWidth = image.width;
-    result.writtenHeight = image.height;
-    if (copied)
-        viewport = {{0, textureHeight - image.height}, {image.width, image.height}};
-    else
+    result.written = image;
+    if (copied) {
+        result.image = image;
+        result.viewport = imageRect;
+    } else {
         releaseAll(c);
-    return result;
+    }
+}
+
+// An order on an eye's workers, begun by prepareEyeWindowCapture or by the
+// capture itself, until the capture has uploaded its bands and finished it.
+struct BegunOrder {
+    bool active = false;
+    HWND window = nullptr;
+    int textureWidth = 0, textureHeight = 0;
+    int windowWidth = 0, windowHeight = 0;
+    ImageSize image;
+    int bandRows = 0, bandCount = 0;
+};
+
+BegunOrder begunOrders[2];
+
+enum class Begin { Begun, NothingToCopy, NoWorker };
+
+// Reads the client area and, when there is something to copy, starts the eye's
+// workers on it.
+Begin beginOnWorkers(int eye, HWND window, int textureWidth, int textureHeight, BegunOrder& begun)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    begun = BegunOrder();
+    begun.window = window;
+    begun.textureWidth = textureWidth;
+    begun.textureHeight = textureHeight;
+    begun.windowWidth = client.right - client.left;
+    begun.windowHeight = client.bottom - client.top;
+    const int w = begun.windowWidth, h = begun.windowHeight;
+    if (w <= 0 || h <= 0)
+        return Begin::NothingToCopy;
+    begun.image = fittedImageSize(w, h, textureWidth, textureHeight);
+    if (begun.image.width == 0 || begun.image.height == 0)
+        return Begin::NothingToCopy;
+
+    EyeFilters& f = eyeFilters[eye];
+    const bool scaled = w != begun.image.width || h != begun.image.height;
+    if (scaled && (f.windowWidth != w || f.windowHeight != h || f.imageWidth != begun.image.width ||
+                   f.imageHeight != begun.image.height)) {
+        releaseFilters(f);
+        if (!buildFilter(f.columns, w, begun.image.width) || !buildFilter(f.rows, h, begun.image.height)) {
+            releaseFilters(f);
+            begun.image = ImageSize();
+            return Begin::NothingToCopy; // a failed capture
+        }
+        f.windowWidth = w;
+        f.windowHeight = h;
+        f.imageWidth = begun.image.width;
+        f.imageHeight = begun.image.height;
+    }
+    EyeWorkOrder order;
+    order.window = window;
+    order.windowWidth = w;
+    order.windowHeight = h;
+    order.imageWidth = begun.image.width;
+    order.imageHeight = begun.image.height;
+    order.bandRows = bandRowsFor(begun.image.width, begun.image.height);
+    order.bandCount = (begun.image.height + order.bandRows - 1) / order.bandRows;
+    order.swapBytes = currentUploadFormat() == UploadFormat::Rgba;
+    order.columns = scaled ? &f.columns : nullptr;
+    order.rows = scaled ? &f.rows : nullptr;
+    if (!beginEyeWork(eye, order))
+        return Begin::NoWorker;
+    begun.bandRows = order.bandRows;
+    begun.bandCount = order.bandCount;
+    begun.active = true;
+    return Begin::Begun;
+}
+
+// An order begun for a frame that then did not take it up.
+void dropBegunOrder(int eye)
+{
+    if (!begunOrders[eye].active)
+        return;
+    finishEyeWork(eye);
+    begunOrders[eye].active = false;
+}
+
+// The same frame as copyWindow's, with the copying and filtering on the eye's
+// workers and the uploads here, band by band as they are published. False, with
+// nothing done, when a worker cannot start.
+bool captureOnWorkers(int eye, HWND window, GLuint texture, int textureWidth, int textureHeight,
+                      EyeCaptureResult& result)
+{
+    BegunOrder& begun = begunOrders[eye];
+    if (!begun.active) {
+        const Begin began = beginOnWorkers(eye, window, textureWidth, textureHeight, begun);
+        if (began == Begin::NoWorker)
+            return false;
+        if (began == Begin::NothingToCopy) {
+            const int w = begun.windowWidth, h = begun.windowHeight;
+            applyWindowShape(result.fov, w, h);
+            // 0 x N or N x 0: an empty rectangle of its own, as the fov's zero pair
+            // says; a minimised window, or a filter without memory, as a failed capture.
+            if (w >= 0 && h >= 0 && (w == 0) != (h == 0)) {
+                result.image = fittedImageSize(w, h, textureWidth, textureHeight);
+                result.viewport = {0, textureHeight - result.image.height, result.image.width, result.image.height};
+            }
+            return true;
+        }
+    }
+    applyWindowShape(result.fov, begun.windowWidth, begun.windowHeight);
+    const ImageSize image = begun.image;
+
+    glBindTexture(GL_TEXTURE_2D, texture);
+    for (int band = 0; band < begun.bandCount; ++band) {
+        const uint32_t* texels = awaitBand(eye, band);
+        if (!texels)
+            break;
+        const int top = band * begun.bandRows;
+        const int rows = image.height - top < begun.bandRows ? image.height - top : begun.bandRows;
+        uploadBand(texels, image.width, image.height - top - rows, rows);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const EyeWorkOutcome outcome = finishEyeWork(eye);
+    begun.active = false;
+    // What a frame without workers kept for this eye.
+    releaseAll(eyeCaptures[eye]);
+    if (outcome.began)
+        result.written = image;
+    if (outcome.whole) {
+        result.image = image;
+        result.viewport = {0, textureHeight - image.height, image.width, image.height};
+    }
+    return true;
+}
+
+bool namesAWindow(int eye, HWND window)
+{
+    // A handle that names no window is a failed capture: GetDC(0) would copy the
+    // whole screen into the headset.
+    return eye >= 0 && eye <= 1 && window && IsWindow(window);
 }
 
 } // namespace
 
-CapturedImage fittedImageSize(int w, int h, int textureWidth, int textureHeight)
+EyeCaptureResult captureEyeWindow(int eye, HWND window, GLuint texture, int textureWidth, int textureHeight)
 {
-    if (w <= textureWidth && h <= textureHeight)
-        return {w, h};
-    if (static_cast<long long>(w) * textureHeight >= static_cast<long long>(h) * textureWidth)
-        return {textureWidth, static_cast<int>((static_cast<long long>(h) * textureWidth + w / 2) / w)};
-    return {static_cast<int>((static_cast<long long>(w) * textureHeight + h / 2) / h), textureHeight};
-}
-
-void applyWindowShape(ovrFovPort& fov, int w, int h)
-{
-    // An empty client area (a minimised window) would give 0/0: keep the tangents
-    // of 1.0 instead, so the runtime always receives a finite field of view.
-    if (w == 0 && h == 0)
-        return;
-    if (h < w) {
-        fov.UpTan = fov.DownTan = static_cast<float>(h) / static_cast<float>(w);
-    } else {
-        fov.LeftTan = fov.RightTan = static_cast<float>(w) / static_cast<float>(h);
+    EyeCaptureResult result;
+    result.viewport = {0, 0, textureWidth, textureHeight};
+    result.fov = fovForWindow(window);
+    if (eye >= 0 && eye <= 1 && begunOrders[eye].active) {
+        const BegunOrder& begun = begunOrders[eye];
+        if (begun.window != window || begun.textureWidth != textureWidth || begun.textureHeight != textureHeight ||
+            !texture || !IsWindow(window))
+            dropBegunOrder(eye);
     }
-}
-
-ovrFovPort fovForWindow(HWND window)
-{
-    ovrFovPort fov = {1.0f, 1.0f, 1.0f, 1.0f};
-    // A handle that names no window fails the read and leaves the tangents of 1.0.
-    RECT client = {};
-    if (GetClientRect(window, &client))
-        applyWindowShape(fov, client.right - client.left, client.bottom - client.top);
-    return fov;
-}
-
-CapturedImage captureEyeWindow(int eye, HWND window, GLuint texture, ovrRecti& viewport, ovrFovPort& fov)
-{
-    // A handle that names no window is a failed capture: GetDC(0) would copy the
-    // whole screen into the headset.
-    if (eye < 0 || eye > 1 || !texture || !window || !IsWindow(window))
-        return {};
+    if (!texture || !namesAWindow(eye, window))
+        return result;
+    // A worker that cannot start leaves the frame to this thread alone.
+    if (workersWanted && captureOnWorkers(eye, window, texture, textureWidth, textureHeight, result))
+        return result;
     EyeCapture& c = eyeCaptures[eye];
     HDC windowDc = GetDC(window);
     if (!windowDc)
-        return {};
+        return result;
     if (!c.memoryDc)
         c.memoryDc = CreateCompatibleDC(windowDc);
-    CapturedImage image;
     if (c.memoryDc)
-        image = copyWindow(c, window, windowDc, texture, viewport, fov);
+        copyWindow(c, window, windowDc, texture, textureWidth, textureHeight, result);
     ReleaseDC(window, windowDc);
-    return image;
+    return result;
+}
+
+void prepareEyeWindowCapture(int eye, HWND window, int textureWidth, int textureHeight)
+{
+    if (!workersWanted || !namesAWindow(eye, window))
+        return;
+    dropBegunOrder(eye);
+    beginOnWorkers(eye, window, textureWidth, textureHeight, begunOrders[eye]);
+}
+
+void configureEyeWindowCaptures(int textureWidth)
+{
+    char workers[4] = {};
+    const DWORD length = GetEnvironmentVariableA("ZARNIK_VR_CAPTURE_WORKERS", workers, sizeof workers);
+    workersWanted = !(length == 1 && workers[0] == '0');
+    chooseUploadFormat(textureWidth);
 }
 
 void releaseEyeWindowCaptures()
 {
+    for (int eye = 0; eye < 2; ++eye)
+        dropBegunOrder(eye);
+    stopCaptureWorkers();
+    releaseEyeWindowCapturesAtUnload();
+}
+
+void releaseEyeWindowCapturesAtUnload()
+{
+    for (BegunOrder& begun : begunOrders)
+        begun = BegunOrder();
+    forgetCaptureWorkers();
+    for (EyeFilters& f : eyeFilters)
+        releaseFilters(f);
     for (EyeCapture& c : eyeCaptures)
         releaseAll(c);
 }

@@ -32,6 +32,7 @@
 #include "gl_failure_details.h"
 #include "runtime_origin.h"
 #include "this_program.h"
+#include "upload_watch.h"
 #include "zarnik_version.h"
 
 namespace {
@@ -166,6 +167,7 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         finish(std::string("cannot start the host: ") + e.what(), check::cannotRun);
     }
+    const bool uploadsWatched = check::watchUploads(GetModuleHandleW(L"ZarnikVR.dll"));
 
     std::printf("vrInit(100) ...\n");
     const std::optional<jnihost::JavaException> thrown = host->vrInit();
@@ -196,6 +198,12 @@ int main(int argc, char** argv)
     host->vrDestroy();
 
     reportLine("frames: %d in %.1f s", host->frames(), elapsed);
+    const char* forcedUpload = std::getenv("ZARNIK_VR_UPLOAD");
+    const char* workers = std::getenv("ZARNIK_VR_CAPTURE_WORKERS");
+    reportLine("capture upload: %s, %s", uploadsWatched ? check::uploadFormatSeen().c_str() : "not watched",
+               forcedUpload ? "ZARNIK_VR_UPLOAD set" : "chosen at vrInit by timing both");
+    reportLine("capture workers: %s",
+               workers && std::string(workers) == "0" ? "off (ZARNIK_VR_CAPTURE_WORKERS=0)" : "on");
     reportFigures("frame time (both natives and their queued GL work)", total);
     reportFigures("getEyeTransforms", getEyeTransforms);
     reportFigures("submitFrame", submitFrame);

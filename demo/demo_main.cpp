@@ -3,10 +3,11 @@
 // binary PPM into <out>/raw (scripts/demo.sh turns them into PNG), and prints a
 // summary, also kept in <out>/summary.txt.
 //
-//   zarnik_demo.exe [--out DIR] [--frames N] [--eye WIDTHxHEIGHT] [--runtime libovr|openxr]
+//   zarnik_demo.exe [--out DIR] [--frames N] [--eye WIDTHxHEIGHT] [--runtime libovr|openxr|auto]
 //
-// --runtime openxr plays the same script on the OpenXR backend, against the
-// simulated OpenXR runtime registered as the active runtime of the Wine prefix.
+// On OpenXR (--runtime openxr, or ZARNIK_VR_RUNTIME so) the same script plays on the
+// OpenXR backend, against the simulated OpenXR runtime registered as the active
+// runtime of the Wine prefix.
 //
 // Exit status 0 when the run ended through quitVR, with no JNI misuse, the runtime
 // shut down and every picture written.
@@ -45,7 +46,7 @@ struct Arguments {
 {
     std::fprintf(stderr,
                  "zarnik_demo: %s\nusage: zarnik_demo.exe [--out DIR] [--frames N] [--eye WIDTHxHEIGHT] "
-                 "[--runtime libovr|openxr]\n",
+                 "[--runtime libovr|openxr|auto]\n",
                  problem);
     std::exit(2);
 }
@@ -66,16 +67,20 @@ Arguments parse(int argc, char** argv)
             a.frames = std::atoi(value);
             if (a.frames < 12)
                 usage("--frames takes a number of at least 12");
-        } else if (option == "--runtime") {
-            if (std::strcmp(value, "libovr") != 0 && std::strcmp(value, "openxr") != 0)
-                usage("--runtime takes libovr or openxr");
-            a.openxr = std::strcmp(value, "openxr") == 0;
         } else if (option == "--eye") {
             if (std::sscanf(value, "%dx%d", &a.eyeWidth, &a.eyeHeight) != 2 || a.eyeWidth < 16 || a.eyeHeight < 16 ||
                 a.eyeWidth > 2000 || a.eyeHeight > 2000)
                 usage("--eye takes WIDTHxHEIGHT, each 16 to 2000");
+        } else if (option == "--runtime") {
+            if (!hostkit::chooseRuntime(value))
+                usage((std::string("--runtime takes ") + hostkit::runtimeOptionValues).c_str());
         }
     }
+    // The simulated runtime to drive is the one the library will choose: OpenXR only
+    // when asked for by name (with `auto` the simulated headset answers first).
+    char choice[16] = {};
+    const DWORD length = GetEnvironmentVariableA("ZARNIK_VR_RUNTIME", choice, sizeof choice);
+    a.openxr = length > 0 && length < sizeof choice && lstrcmpiA(choice, "openxr") == 0;
     return a;
 }
 
@@ -112,8 +117,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zarnik_demo: %s not found: build the ZarnikVR target\n", narrow(library).c_str());
         return 1;
     }
-    // The library reads the choice at vrInit, from this process's environment.
-    SetEnvironmentVariableA("ZARNIK_VR_RUNTIME", args.openxr ? "openxr" : "libovr");
     if (args.openxr && !simxr_Available()) {
         std::fprintf(stderr, "zarnik_demo: the simulated OpenXR runtime zarnik_simxr.dll was not found: build the "
                              "zarnik_simxr target\n");

@@ -10,6 +10,12 @@ namespace openxr {
 namespace {
 
 // Inside the image and at least one texel: a runtime refuses any other rectangle.
+void noteLoss(OpenXrRuntime& xr, XrResult r)
+{
+    if (r == XR_ERROR_SESSION_LOST || r == XR_ERROR_INSTANCE_LOST)
+        xr.lost = true;
+}
+
 XrRect2Di insideImage(XrRect2Di rect, int width, int height)
 {
     auto clamp = [](int v, int low, int high) { return v < low ? low : v > high ? high : v; };
@@ -30,7 +36,9 @@ bool beginFrame(OpenXrRuntime& xr)
         return xr.frameBegun;
     xr.frameWaited = true;
     xr.frameState = {XR_TYPE_FRAME_STATE};
-    if (XR_FAILED(xrWaitFrame(xr.session, nullptr, &xr.frameState)))
+    const XrResult waited = xrWaitFrame(xr.session, nullptr, &xr.frameState);
+    noteLoss(xr, waited);
+    if (XR_FAILED(waited))
         return false;
     xr.latestTime = xr.frameState.predictedDisplayTime;
     // XR_FRAME_DISCARDED is a success: a frame begun and never ended is dropped.
@@ -96,7 +104,7 @@ void endFrame(OpenXrRuntime& xr, const OpenXrEyeLayer eyes[2], bool withLayer)
     end.environmentBlendMode = xr.blendMode;
     end.layerCount = layered ? 1 : 0;
     end.layers = layered ? layers : nullptr;
-    xrEndFrame(xr.session, &end);
+    noteLoss(xr, xrEndFrame(xr.session, &end));
     xr.eyes[0].released = xr.eyes[1].released = false;
 }
 

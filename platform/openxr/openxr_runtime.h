@@ -45,6 +45,7 @@ struct OpenXrRuntime {
     XrSession session = XR_NULL_HANDLE;
     XrSessionState sessionState = XR_SESSION_STATE_UNKNOWN;
     bool running = false;
+    bool lost = false; // a frame call answered that the session or instance is lost
 
     // The floor-level base (identity, or at the assumed floor under LOCAL), the
     // head, and the library's own space: the base re-zeroed under the head.
@@ -137,7 +138,8 @@ struct OpenXrEyeLayer {
     XrRect2Di imageRect; // GL's convention: from the image's bottom-left corner
 };
 // Ends the frame begun, with one projection layer of the released images when
-// `withLayer`, else with none. Does nothing when no frame was begun.
+// `withLayer`, else with none. Does nothing when no frame was begun. A frame call
+// that answers XR_ERROR_SESSION_LOST or XR_ERROR_INSTANCE_LOST sets `lost`.
 void endFrame(OpenXrRuntime& xr, const OpenXrEyeLayer eyes[2], bool withLayer);
 
 // --- Shutdown

@@ -115,6 +115,7 @@ void pollStatus(VrSession session, VrSessionStatus* status)
     status->recenterRequested = requests.recentre;
     status->hasInputFocus = openxr::focused(xr);
     status->frameToBegin = xr.running;
+    status->sessionLost = xr.lost;
 }
 
 void recenter(VrSession session) { openxr::recentre(runtimeOf(session)); }
@@ -142,7 +143,8 @@ void locateEyes(VrSession session, long long frameIndex, const ovrFovPort fov[2]
     *sampleTime = static_cast<double>(xr.frameState.predictedDisplayTime) * 1e-9;
 }
 
-void beginFrame(VrSession session, long long frameIndex) { }
+// Begun in locateEyes already.
+bool beginFrame(VrSession session, long long frameIndex) { return !runtimeOf(session).lost; }
 
 bool shouldRender(VrSession session) { return openxr::shouldRender(runtimeOf(session)); }
 
@@ -159,7 +161,7 @@ void releaseImage(VrSession session, VrSwapchain swapchain)
         openxr::releaseEyeImage(runtimeOf(session), eye);
 }
 
-void endFrame(VrSession session, long long frameIndex, const VrFrameLayer* layer)
+bool endFrame(VrSession session, long long frameIndex, const VrFrameLayer* layer)
 {
     OpenXrRuntime& xr = runtimeOf(session);
     openxr::OpenXrEyeLayer eyes[2] = {};
@@ -174,6 +176,7 @@ void endFrame(VrSession session, long long frameIndex, const VrFrameLayer* layer
         eyes[eye].imageRect = {{in.image.x, in.image.y}, {in.image.width, in.image.height}};
     }
     openxr::endFrame(xr, eyes, withLayer);
+    return !xr.lost;
 }
 
 void destroySession(VrSession session) { openxr::destroySession(runtimeOf(session)); }

@@ -60,7 +60,7 @@ bool createSession(OpenXrRuntime& xr, HDC dc, HGLRC context, OpenXrFailure& fail
         return false;
     }
     xr.sessionState = XR_SESSION_STATE_IDLE;
-    xr.running = false;
+    xr.running = xr.lost = false;
     xr.frameBegun = false;
     xr.eyesLocated = false;
     xr.latestTime = 0;
@@ -114,7 +114,7 @@ void destroySession(OpenXrRuntime& xr)
         xrDestroySession(xr.session);
     xr.session = XR_NULL_HANDLE;
     xr.sessionState = XR_SESSION_STATE_UNKNOWN;
-    xr.running = xr.frameBegun = xr.eyesLocated = false;
+    xr.running = xr.frameBegun = xr.eyesLocated = xr.lost = false;
 }
 
 void destroyInstance(OpenXrRuntime& xr)

@@ -1,9 +1,12 @@
 // The capture's GDI calls failing, made to fail in the product library's own import
-// table: the eye whose call failed shows transparent black over its whole texture
+// table, and the eye window destroyed, minimised or resized in the middle of its
+// copy: the eye whose call failed shows transparent black over its whole texture
 // with the whole texture as its viewport, the other eye and the frame go on, every
 // object the failed capture held is released, and the next frame works again. A
 // copy that fails part way leaves nothing of what it had already put in.
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "eye_window_session.h"
 #include "import_hooks.h"
@@ -72,7 +75,7 @@ TEST_P(CaptureGdiFailures, leaveThatEyeClearAndWholeTheFrameSubmittedNothingHeld
         left->resize(1280, 720);
     }
     const unsigned framesBefore = simhmd_GetFrameCount();
-    failNextCalls(GetParam().call, 1, GetParam().passing); // the left eye's, which come first
+    failNextCalls(GetParam().call, 1, GetParam().passing, left->handle());
 
     const SimHmdFrame failed = frame();
 
@@ -133,6 +136,205 @@ TEST(CaptureGdiOrder, everyCopyIsFlushedBeforeItsBitsAreUsedAndNoBitmapIsDeleted
     EXPECT_EQ(after.unflushedReads - before.unflushedReads, 0) << "bits used before GdiFlush";
     EXPECT_EQ(after.badDeletes - before.badDeletes, 0) << "a bitmap deleted while still selected, or a delete failed";
     EXPECT_EQ(host.violationReport(), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(CaptureWorkers, thatCannotStartLeaveTheFrameToTheFrameThreadWholeAndAreStartedOnALaterFrame)
+{
+    jnihost::JavaHost& host = *EyeWindowSession::current->host;
+    EyeWindow& left = *EyeWindowSession::current->left;
+    EyeWindow& right = *EyeWindowSession::current->right;
+    static const bool hooked = hookThreadStarts(GetModuleHandleW(L"ZarnikVR.dll"));
+    ASSERT_TRUE(hooked);
+    host.vrDestroy(); // no worker left running
+    host.vrInit(100);
+    failNextCalls(FailingCall::CreateThread, 1000);
+    const auto frame = [&] {
+        host.getEyeTransforms();
+        left.paint();
+        right.paint();
+        host.submitFrame();
+        return lastSimFrame();
+    };
+
+    const SimHmdFrame alone = frame();
+    failNextCalls(FailingCall::CreateThread, 0);
+    const SimHmdFrame later = frame();
+
+    for (const SimHmdFrame* submitted : {&alone, &later}) {
+        SCOPED_TRACE(submitted == &alone ? "no worker could start" : "workers again");
+        const ovrLayerEyeFov& layer = submitted->layers[0];
+        EXPECT_EQ(layer.Viewport[ovrEye_Left].Size.w, left.width());
+        EXPECT_EQ(differencesFromWindow(committedPixels(layer.ColorTexture[ovrEye_Left]), left,
+                                        fourthByteGdiDelivers(left.handle())),
+                  "");
+        EXPECT_EQ(differencesFromWindow(committedPixels(layer.ColorTexture[ovrEye_Right]), right,
+                                        fourthByteGdiDelivers(right.handle())),
+                  "");
+    }
+    EXPECT_EQ(host.violationReport(), "");
+}
+
+// A window of a thread of its own, which keeps serving its messages while the frame
+// thread is in submitFrame, so that it can be changed in the middle of a capture.
+class WindowOnItsOwnThread {
+public:
+    enum Change { Destroy, Minimise, Restore, Resize };
+
+    WindowOnItsOwnThread()
+    {
+        ready_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, main, this, 0, &threadId_);
+        WaitForSingleObject(ready_, INFINITE);
+    }
+    ~WindowOnItsOwnThread()
+    {
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(ready_);
+    }
+    EyeWindow& window() { return *window_; }
+
+    // From any thread: done when it returns.
+    void change(Change change)
+    {
+        PostThreadMessageW(threadId_, WM_APP, static_cast<WPARAM>(change), 0);
+        WaitForSingleObject(ready_, INFINITE);
+    }
+
+private:
+    static DWORD WINAPI main(void* parameter)
+    {
+        auto& self = *static_cast<WindowOnItsOwnThread*>(parameter);
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE); // the thread's queue, before anyone posts
+        self.window_ = new EyeWindow(0, 2000, 1280, 720, leftEyePattern);
+        SetEvent(self.ready_);
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            if (message.hwnd == nullptr && message.message == WM_APP) {
+                switch (static_cast<Change>(message.wParam)) {
+                case Destroy:
+                    self.window_->destroy();
+                    break;
+                case Minimise:
+                    self.window_->minimise();
+                    break;
+                case Restore:
+                    self.window_->restore();
+                    break;
+                case Resize:
+                    self.window_->resize(1000, 600);
+                    break;
+                }
+                SetEvent(self.ready_);
+                continue;
+            }
+            DispatchMessageW(&message);
+        }
+        delete self.window_;
+        return 0;
+    }
+
+    HANDLE thread_ = nullptr, ready_ = nullptr;
+    DWORD threadId_ = 0;
+    EyeWindow* window_ = nullptr;
+};
+
+struct MidCopyChange {
+    const char* name;
+    WindowOnItsOwnThread::Change change;
+};
+
+class WindowChangedDuringItsCopy : public ::testing::TestWithParam<MidCopyChange> {
+protected:
+    void SetUp() override
+    {
+        host->vrDestroy();
+        host->vrInit(100);
+        host->clearRecords();
+    }
+    void TearDown() override
+    {
+        runBeforeBitBlt(-1, nullptr, nullptr);
+        host->setStaticInt("leftHWND", EyeWindowSession::current->left->hostHandle());
+        EXPECT_EQ(host->violationReport(), "");
+    }
+    SimHmdFrame frame(EyeWindow* left)
+    {
+        host->getEyeTransforms();
+        if (left)
+            left->paint();
+        right->paint();
+        host->submitFrame();
+        return lastSimFrame();
+    }
+
+    jnihost::JavaHost* const host = EyeWindowSession::current->host;
+    EyeWindow* const right = EyeWindowSession::current->right;
+};
+
+INSTANTIATE_TEST_SUITE_P(LeftEye, WindowChangedDuringItsCopy,
+                         ::testing::Values(MidCopyChange{"destroyed", WindowOnItsOwnThread::Destroy},
+                                           MidCopyChange{"minimised", WindowOnItsOwnThread::Minimise},
+                                           MidCopyChange{"resized", WindowOnItsOwnThread::Resize}),
+                         [](const ::testing::TestParamInfo<MidCopyChange>& info) { return info.param.name; });
+
+struct PendingChange {
+    WindowOnItsOwnThread* owner;
+    WindowOnItsOwnThread::Change change;
+};
+
+TEST_P(WindowChangedDuringItsCopy, leavesThatEyeClearTheFrameSubmittedAndTheNextFrameWhole)
+{
+    WindowOnItsOwnThread owner;
+    EyeWindow& window = owner.window();
+    host->setStaticInt("leftHWND", window.hostHandle());
+    frame(&window); // the capture's objects made for this size
+    const unsigned framesBefore = simhmd_GetFrameCount();
+    // 1280 x 720 goes in bands of well under 720 / 3 rows: the change comes with
+    // two bands of the window copied and the others still to come.
+    PendingChange pending = {&owner, GetParam().change};
+    runBeforeBitBlt(
+        2, [](void* p) { static_cast<PendingChange*>(p)->owner->change(static_cast<PendingChange*>(p)->change); },
+        &pending, window.handle());
+
+    const SimHmdFrame changed = frame(&window);
+
+    EXPECT_EQ(simhmd_GetFrameCount(), framesBefore + 1) << "the frame was not ended";
+    const ovrLayerEyeFov& layer = changed.layers[0];
+    const ovrRecti& viewport = layer.Viewport[ovrEye_Left];
+    EXPECT_EQ(viewport.Pos.x, 0);
+    EXPECT_EQ(viewport.Pos.y, 0);
+    EXPECT_EQ(viewport.Size.w, textureWidth);
+    EXPECT_EQ(viewport.Size.h, textureHeight);
+    EXPECT_EQ(differencesFromTransparentBlack(committedPixels(layer.ColorTexture[ovrEye_Left])), "");
+    EXPECT_EQ(differencesFromWindow(committedPixels(layer.ColorTexture[ovrEye_Right]), *right,
+                                    fourthByteGdiDelivers(right->handle())),
+              "");
+
+    // The next frame: the window as it now is, or, for a window that is gone, a
+    // new one in its place.
+    std::unique_ptr<EyeWindow> replacement;
+    EyeWindow* shown = &window;
+    if (GetParam().change == WindowOnItsOwnThread::Destroy) {
+        replacement = std::make_unique<EyeWindow>(0, 2000, 1280, 720, leftEyePattern);
+        host->setStaticInt("leftHWND", replacement->hostHandle());
+        shown = replacement.get();
+    } else if (GetParam().change == WindowOnItsOwnThread::Minimise) {
+        owner.change(WindowOnItsOwnThread::Restore);
+    }
+    const SimHmdFrame next = frame(shown);
+
+    EXPECT_EQ(next.frameIndex, changed.frameIndex + 1);
+    EXPECT_EQ(next.layers[0].Viewport[ovrEye_Left].Pos.y, textureHeight - shown->height());
+    EXPECT_EQ(next.layers[0].Viewport[ovrEye_Left].Size.w, shown->width());
+    EXPECT_EQ(differencesFromWindow(committedPixels(next.layers[0].ColorTexture[ovrEye_Left]), *shown,
+                                    fourthByteGdiDelivers(shown->handle())),
+              "");
 }
 
 } // namespace

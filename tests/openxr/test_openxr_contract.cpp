@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sim_view.h"
+
 namespace {
 
 const float pi = 3.14159265f;
@@ -350,6 +352,32 @@ TEST_F(OpenXrContract, vrDestroyLeavesNothingAliveAndVrInitStartsAfreshEveryTime
         EXPECT_EQ(live.instances + live.sessions + live.spaces + live.swapchains + live.actionSets, 0u);
     }
     destroyInTearDown = false;
+}
+
+TEST_F(OpenXrContract, afterTheFirstFrameNothingIsLookedUpAndFramesHoldNoMoreMemory)
+{
+    host.vrInit(100);
+    simxr_SetTexelCapture(0);
+    frame();
+    host.clearRecords();
+    for (int i = 0; i < 100; ++i)
+        frame();
+    EXPECT_TRUE(host.lookups().empty()) << "a frame looked a host id up";
+    // The host's and the runtime's own records stay at their size: cleared, never grown.
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            frame();
+            host.clearRecords();
+            simxr_ClearCalls();
+            simxr_ClearFrames();
+        }
+    };
+    frames(100);
+    const size_t before = privateBytes();
+    frames(1000);
+    const double perFrame = (static_cast<double>(privateBytes()) - static_cast<double>(before)) / 1000.0;
+    EXPECT_LT(perFrame, 64.0) << "bytes per frame";
+    simxr_SetTexelCapture(1);
 }
 
 struct RefusedCase {

@@ -1,8 +1,13 @@
 // 100 vrInit/vrDestroy cycles through the product library, each with a frame:
 // process memory stays flat after a warm-up, one GL context is alive after every
-// vrInit, and every device context and GDI object made is released. Counted in the
-// library's own import table (GetGuiResources gives 0 on Wine).
+// vrInit, and every device context, GDI object and capture worker thread made is
+// released. Counted in the library's own import table (GetGuiResources gives 0 on
+// Wine).
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <cstdio>
 
@@ -17,18 +22,42 @@ const int cycles = 100;
 // grows by tens of kilobytes a cycle.
 const double allowedGrowthPerCycle = 64.0 * 1024;
 
+int threadsOfThisProcess()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return count;
+}
+
 using CycleSoak = SoakBed;
 
 TEST_F(CycleSoak, hundredVrInitVrDestroyCyclesKeepMemoryFlatOneContextAliveAndNoGdiObjectLeft)
 {
     size_t memoryAfterWarmUp = 0;
+    int threadsBetweenSessions = 0;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         host.vrInit(100);
         const SystemObjectCounts running = systemObjectCounts();
         ASSERT_EQ(running.glContextsMade - running.glContextsDeleted, 1) << "after vrInit " << cycle;
         host.getEyeTransforms();
         host.submitFrame();
+        if (cycle % 10 == 5) {
+            // A later vrInit ends the workers of the session it replaces.
+            host.vrInit(100);
+            host.getEyeTransforms();
+            host.submitFrame();
+        }
+        const int threadsInSession = threadsOfThisProcess();
         host.vrDestroy();
+        if (cycle == 1)
+            threadsBetweenSessions = threadsOfThisProcess();
+        ASSERT_LT(threadsBetweenSessions, threadsInSession) << "no capture worker ran in cycle " << cycle;
+        ASSERT_EQ(threadsOfThisProcess(), threadsBetweenSessions) << "vrDestroy left a thread, cycle " << cycle;
         ASSERT_EQ(dropRecords(), "") << "cycle " << cycle;
         const SystemObjectCounts ended = systemObjectCounts();
         ASSERT_EQ(ended.windowDcsGot, ended.windowDcsReleased) << "cycle " << cycle;

@@ -19,18 +19,35 @@ struct Counters {
 } counters;
 
 // GDI may still be writing a DIB section's bits after BitBlt returns: until GdiFlush,
-// neither the next copy nor an upload may take them.
-std::atomic<bool> bitBltUnflushed{false};
+// neither the next copy nor an upload may take them. GDI batches per thread, and a
+// capture worker flushes before it hands a band to the frame thread, which uploads
+// it while the worker copies the next: the state is the thread's.
+thread_local bool bitBltUnflushed = false;
 
 // The memory DCs made and not yet deleted, to tell whether a bitmap is still selected.
 std::mutex memoryDcsLock;
 std::set<HDC> liveMemoryDcs;
 
-std::atomic<int> failing[3];
-std::atomic<int> passingFirst[3];
+std::atomic<int> failing[4];
+std::atomic<HWND> failingOnlyFor{nullptr};
+std::atomic<HWND> actionOnlyFor{nullptr};
+// The window whose DC this thread holds, from GetDC to ReleaseDC.
+thread_local HWND dcWindowOfThisThread = nullptr;
+
+bool concerns(const std::atomic<HWND>& onlyFor)
+{
+    const HWND window = onlyFor.load();
+    return !window || window == dcWindowOfThisThread;
+}
+std::atomic<int> bitBltsBeforeAction{-1};
+void (*bitBltAction)(void*) = nullptr;
+void* bitBltActionContext = nullptr;
+std::atomic<int> passingFirst[4];
 
 bool failsNow(FailingCall function)
 {
+    if (!concerns(failingOnlyFor))
+        return false;
     std::atomic<int>& passing = passingFirst[static_cast<int>(function)];
     for (int n = passing.load(); n > 0;)
         if (passing.compare_exchange_weak(n, n - 1))
@@ -50,6 +67,7 @@ decltype(&DeleteDC) realDeleteDC;
 decltype(&CreateCompatibleBitmap) realCreateCompatibleBitmap;
 decltype(&CreateDIBSection) realCreateDIBSection;
 decltype(&BitBlt) realBitBlt;
+decltype(&CreateThread) realCreateThread;
 decltype(&DeleteObject) realDeleteObject;
 decltype(&GdiFlush) realGdiFlush;
 decltype(&glTexSubImage2D) realTexSubImage2D;
@@ -71,11 +89,15 @@ HDC WINAPI hookGetDC(HWND window)
 {
     HDC dc = realGetDC(window);
     countIf(dc != nullptr, counters.windowDcsGot);
+    if (dc)
+        dcWindowOfThisThread = window;
     return dc;
 }
 int WINAPI hookReleaseDC(HWND window, HDC dc)
 {
     int released = realReleaseDC(window, dc);
+    if (window == dcWindowOfThisThread)
+        dcWindowOfThisThread = nullptr;
     countIf(released != 0, counters.windowDcsReleased);
     return released;
 }
@@ -122,9 +144,11 @@ HBITMAP WINAPI hookCreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, 
 }
 BOOL WINAPI hookBitBlt(HDC to, int x, int y, int w, int h, HDC from, int fromX, int fromY, DWORD rop)
 {
+    if (concerns(actionOnlyFor) && bitBltsBeforeAction.load() >= 0 && bitBltsBeforeAction.fetch_sub(1) == 0)
+        bitBltAction(bitBltActionContext);
     if (failsNow(FailingCall::BitBlt))
         return FALSE;
-    countIf(bitBltUnflushed.load(), counters.unflushedReads);
+    countIf(bitBltUnflushed, counters.unflushedReads);
     const BOOL copied = realBitBlt(to, x, y, w, h, from, fromX, fromY, rop);
     countIf(copied != FALSE, counters.bitBlts);
     if (copied)
@@ -139,8 +163,15 @@ BOOL WINAPI hookGdiFlush()
 void APIENTRY hookTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
                                 GLenum type, const void* pixels)
 {
-    countIf(bitBltUnflushed.load(), counters.unflushedReads);
+    countIf(bitBltUnflushed, counters.unflushedReads);
     realTexSubImage2D(target, level, x, y, w, h, format, type, pixels);
+}
+HANDLE WINAPI hookCreateThread(SECURITY_ATTRIBUTES* security, SIZE_T stack, LPTHREAD_START_ROUTINE start,
+                               void* parameter, DWORD flags, DWORD* id)
+{
+    if (failsNow(FailingCall::CreateThread))
+        return nullptr;
+    return realCreateThread(security, stack, start, parameter, flags, id);
 }
 BOOL WINAPI hookDeleteObject(HGDIOBJ object)
 {
@@ -221,6 +252,11 @@ bool watchSystemObjects(HMODULE module)
     return makers;
 }
 
+bool hookThreadStarts(HMODULE module)
+{
+    return hookImport(module, "kernel32.dll", "CreateThread", realCreateThread, &hookCreateThread);
+}
+
 SystemObjectCounts systemObjectCounts()
 {
     SystemObjectCounts counts;
@@ -241,8 +277,17 @@ SystemObjectCounts systemObjectCounts()
     return counts;
 }
 
-void failNextCalls(FailingCall function, int calls, int passing)
+void failNextCalls(FailingCall function, int calls, int passing, HWND onlyFor)
 {
+    failingOnlyFor = onlyFor;
     passingFirst[static_cast<int>(function)] = calls > 0 ? passing : 0;
     failing[static_cast<int>(function)] = calls;
+}
+
+void runBeforeBitBlt(int passing, void (*action)(void*), void* context, HWND onlyFor)
+{
+    actionOnlyFor = onlyFor;
+    bitBltAction = action;
+    bitBltActionContext = context;
+    bitBltsBeforeAction = passing;
 }

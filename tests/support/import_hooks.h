@@ -29,7 +29,20 @@ struct SystemObjectCounts {
 bool watchSystemObjects(HMODULE module);
 SystemObjectCounts systemObjectCounts();
 
+// Hooks CreateThread in `module`'s imports, for failNextCalls; false when it is not
+// imported.
+bool hookThreadStarts(HMODULE module);
+
 // After `passing` calls that go through, the next `calls` calls of the function
 // fail without reaching the system: BitBlt returns FALSE, the makers return null.
-enum class FailingCall { BitBlt, CreateCompatibleDC, CreateDIBSection };
-void failNextCalls(FailingCall function, int calls, int passing = 0);
+// With `onlyFor`, only calls made on a thread while it holds a DC of that window
+// count (the capture's eyes may copy at the same time, each on threads of its own).
+// CreateThread fails when it is hooked (hookThreadStarts), returning null.
+enum class FailingCall { BitBlt, CreateCompatibleDC, CreateDIBSection, CreateThread };
+void failNextCalls(FailingCall function, int calls, int passing = 0, HWND onlyFor = nullptr);
+
+// After `passing` BitBlt calls that go through, runs `action` once, on the thread
+// that makes the next call, before that call reaches the system: a test's way to
+// change a window in the middle of a capture.
+// `onlyFor` as for failNextCalls.
+void runBeforeBitBlt(int passing, void (*action)(void*), void* context, HWND onlyFor = nullptr);

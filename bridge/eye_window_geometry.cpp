@@ -1,0 +1,33 @@
+#include "eye_window_geometry.h"
+
+ImageSize fittedImageSize(int w, int h, int textureWidth, int textureHeight)
+{
+    if (w <= textureWidth && h <= textureHeight)
+        return {w, h};
+    if (static_cast<long long>(w) * textureHeight >= static_cast<long long>(h) * textureWidth)
+        return {textureWidth, static_cast<int>((static_cast<long long>(h) * textureWidth + w / 2) / w)};
+    return {static_cast<int>((static_cast<long long>(w) * textureHeight + h / 2) / h), textureHeight};
+}
+
+void applyWindowShape(FovTangents& fov, int w, int h)
+{
+    // An empty client area (a minimised window) would give 0/0: keep the tangents
+    // of 1.0 instead, so the runtime always receives a finite field of view.
+    if (w == 0 && h == 0)
+        return;
+    if (h < w) {
+        fov.upTan = fov.downTan = static_cast<float>(h) / static_cast<float>(w);
+    } else {
+        fov.leftTan = fov.rightTan = static_cast<float>(w) / static_cast<float>(h);
+    }
+}
+
+FovTangents fovForWindow(HWND window)
+{
+    FovTangents fov;
+    // A handle that names no window fails the read and leaves the tangents of 1.0.
+    RECT client = {};
+    if (GetClientRect(window, &client))
+        applyWindowShape(fov, client.right - client.left, client.bottom - client.top);
+    return fov;
+}
