@@ -57,14 +57,29 @@ void reportGlFailureDetails()
         height = client.bottom;
     }
 
-    // Under the executable's handle as vrInit registers it: a class the library left
-    // registered serves, with its shared device context, as it did for the library.
     GlWindow window;
-    GlResult result = window.createWindow(GetModuleHandleW(nullptr));
-    if (result)
-        result = window.createContext(width, height);
-    window.releaseContext();
-    window.releaseWindow();
+    GlResult result;
+    // A call that fails without setting an error code must not show one of ours.
+    SetLastError(0);
+    if (library.window) {
+        // The context's steps on the library's own window: what its failed step left
+        // there (a pixel format above all, which belongs to the window) is part of why.
+        window.window = library.window;
+        window.deviceContext = GetDC(library.window);
+        window.moduleInstance = GetModuleHandleW(nullptr);
+        result = window.createContext(width, height, true);
+        window.releaseContext();
+        ReleaseDC(window.window, window.deviceContext);
+        window.window = nullptr;
+        window.deviceContext = nullptr;
+    } else {
+        // No window got made: under the executable's handle, as vrInit registers it.
+        result = window.createWindow(GetModuleHandleW(nullptr));
+        if (result)
+            result = window.createContext(width, height);
+        window.releaseContext();
+        window.releaseWindow();
+    }
     currentGlFunctionTable = &glWindow.functionTable; // the check's own, never the library's
     if (result)
         reportLine("GL start-up details: the check repeated the GL window's steps (%dx%d) and every step succeeded",

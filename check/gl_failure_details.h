@@ -1,7 +1,7 @@
 // The details of a failed GL start-up step, which its box does not show: the
 // library's box names the step, but the system's reason is lost when the process
 // ends. While the box waits, the check repeats the GL window's steps with the same
-// GL code in the same process (the library's window and its class still there) and
+// GL code in the same process, on the library's own window where it has one, and
 // reports the step that fails with the system's error text.
 #pragma once
 
