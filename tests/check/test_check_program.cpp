@@ -3,8 +3,7 @@
 // with a headset that refuses the session, and with a runtime that never answers.
 // The simulation is never scripted; the refusal comes from the simulated runtime's
 // own SIMHMD_FAIL_CREATE. Each run must end by itself with its status and a report
-// that says how it ended. Then the start-ups that find no runtime, or one that
-// refuses, or a GL step that fails: the report says why, place by place.
+// that says how it ended.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,22 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "check_run.h"
 #include "child_environment.h"
 #include "frame_figures.h"
-#include "manifest_reading.h"
 #include "zarnik_version.h"
 
 namespace {
-
-std::wstring windowsPath(const char* unixPath)
-{
-    std::wstring path = L"Z:";
-    for (const char* c = unixPath; *c; ++c)
-        path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-    return path;
-}
-
-std::wstring folderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
 const std::wstring checkProgram = windowsPath(ZARNIK_CHECK_EXE);
 const std::wstring simulatedRuntime = windowsPath(ZARNIK_SIMHMD_DLL);
@@ -135,22 +124,6 @@ const CheckCase checkCases[] = {
       "result: FAIL \\(exit status 2\\)"}},
 };
 
-struct CheckRun {
-    bool started = false;
-    bool exited = false;
-    DWORD status = 0;
-    std::string report;
-    std::string console; // what it wrote to stdout and stderr
-};
-
-std::string fileText(const std::wstring& path)
-{
-    std::ifstream file(path.c_str(), std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // This process's environment without anything that could point the library at a
 // runtime, plus the case's own variables.
 std::vector<wchar_t> environmentFor(const CheckCase& c)
@@ -164,59 +137,6 @@ std::vector<wchar_t> environmentFor(const CheckCase& c)
     if (c.simulation)
         with.push_back(c.simulation);
     return childEnvironment({L"PATH", L"LIBOVR_DLL_DIR", L"SIMHMD_FAIL_CREATE", L"SIMHMD_HANG_AT_FRAME"}, with);
-}
-
-CheckRun runCheck(const std::wstring& program, const wchar_t* arguments, std::vector<wchar_t> environment)
-{
-    CheckRun run;
-    const std::wstring folder = folderOf(program);
-    const std::wstring reportPath = folder + L"\\zarnik-check.txt";
-    DeleteFileW(reportPath.c_str());
-    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-    // The console output goes to a file, as a user's redirection would take it.
-    const std::wstring consolePath = folder + L"\\zarnik-check-console.txt";
-    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    HANDLE console = CreateFileW(consolePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (console == INVALID_HANDLE_VALUE)
-        return run;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = console;
-    startup.hStdError = console;
-    PROCESS_INFORMATION process = {};
-    const BOOL created =
-        CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                       environment.data(), folder.c_str(), &startup, &process);
-    CloseHandle(console);
-    if (!created)
-        return run;
-    run.started = true;
-    // Far beyond the run's own bounds: the check must end by itself.
-    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
-        run.exited = true;
-        GetExitCodeProcess(process.hProcess, &run.status);
-    } else {
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, 5000);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    run.report = fileText(reportPath);
-    run.console = fileText(consolePath);
-    DeleteFileW(consolePath.c_str());
-    return run;
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 class CheckProgram : public ::testing::TestWithParam<CheckCase> { };
@@ -260,223 +180,6 @@ TEST_P(CheckProgram, endsByItselfWithItsStatusAndAReportOfHowItEnded)
         EXPECT_EQ(lstrcmpiA(runtimePath.c_str(), expected.c_str()), 0)
             << "runtime path \"" << runtimePath << "\", expected " << expected;
     }
-}
-
-// Why no runtime was found, place by place in the library's order: each case is a
-// start-up that ends in the library's box, with the report's lines in that order.
-enum class InstallKey { absent, withoutBase, baseNotString };
-
-struct SearchCase {
-    const char* name;
-    const wchar_t* arguments;
-    const wchar_t* libovrDir; // LIBOVR_DLL_DIR exactly; null: unset
-    InstallKey installKey;
-    const wchar_t* testRuntime;     // ZARNIK_TEST_RUNTIME for the scripted runtime, or null
-    std::vector<std::string> lines; // in this order, each matching a whole line
-};
-
-const std::wstring searchFolders = windowsPath(ZARNIK_SEARCH_FOLDERS);
-const std::wstring emptyFolder = searchFolders + L"\\empty-folder";
-const std::wstring notALibrary = searchFolders + L"\\not-a-library";
-const std::wstring scriptedRuntimeFolder = folderOf(windowsPath(ZARNIK_SCRIPTED_RUNTIME_DLL));
-
-std::string pattern(const std::wstring& path)
-{
-    std::string escaped;
-    for (wchar_t c : path) {
-        if (std::string("\\.()[]{}+*?^$|").find(static_cast<char>(c)) != std::string::npos)
-            escaped += '\\';
-        escaped += static_cast<char>(c);
-    }
-    return escaped;
-}
-
-const std::string developerPlace = "libOVR search 1 \\(LIBOVR_DLL_DIR\\): ";
-const std::string installPlace =
-    "libOVR search 2 \\(install folder, HKLM\\\\Software\\\\Oculus VR, LLC\\\\Oculus Base, 32-bit view\\): ";
-const std::string systemPlace =
-    "libOVR search 3 \\(system folder\\): .*\\\\system32\\\\LibOVRRT32_1\\.dll: no such file";
-const std::string noneFound = "libOVR runtime: none found in 3 places";
-const std::string notAbsolute = " is not an absolute Windows path \\(a drive letter or \\\\\\\\server\\), so ignored";
-const std::string libovrBox = "ended: start-up error box \"Tarnwick\": Failed to initialize libOVR\\. .*";
-
-const SearchCase searchCases[] = {
-    {"variableUnset",
-     L"--runtime libovr",
-     nullptr,
-     InstallKey::absent,
-     nullptr,
-     {developerPlace + "not set", installPlace + "key absent", systemPlace, noneFound, libovrBox}},
-    {"relativeFolder",
-     L"--runtime libovr",
-     L"runtime",
-     InstallKey::absent,
-     nullptr,
-     {developerPlace + "\"runtime\"" + notAbsolute, installPlace + "key absent", systemPlace, noneFound, libovrBox}},
-    {"posixPath",
-     L"--runtime libovr",
-     L"/opt/runtime",
-     InstallKey::absent,
-     nullptr,
-     {developerPlace + "\"/opt/runtime\"" + notAbsolute, installPlace + "key absent", systemPlace, noneFound,
-      libovrBox}},
-    {"emptyFolder",
-     L"--runtime libovr",
-     emptyFolder.c_str(),
-     InstallKey::absent,
-     nullptr,
-     {developerPlace + pattern(emptyFolder) + "\\\\LibOVRRT32_1\\.dll: no such file", installPlace + "key absent",
-      systemPlace, noneFound, libovrBox}},
-    // The system's own reason, on one line.
-    {"fileThatDoesNotLoad",
-     L"--runtime libovr",
-     notALibrary.c_str(),
-     InstallKey::absent,
-     nullptr,
-     {developerPlace + pattern(notALibrary) +
-          "\\\\LibOVRRT32_1\\.dll: the file did not load: [^\\r\\n]*[^ ] \\(system error 193\\)",
-      installPlace + "key absent", systemPlace, noneFound, libovrBox}},
-    {"installKeyWithoutBase",
-     L"--runtime libovr",
-     nullptr,
-     InstallKey::withoutBase,
-     nullptr,
-     {developerPlace + "not set", installPlace + "key present, value Base absent", systemPlace, noneFound, libovrBox}},
-    {"installBaseNotAString",
-     L"--runtime libovr",
-     nullptr,
-     InstallKey::baseNotString,
-     nullptr,
-     {developerPlace + "not set", installPlace + "value Base is not a string \\(REG_SZ\\), so passed over", systemPlace,
-      noneFound, libovrBox}},
-    // The runtime's own result and text, which the library's box does not show.
-    {"runtimeRefusesToStart",
-     L"--runtime libovr",
-     scriptedRuntimeFolder.c_str(),
-     InstallKey::absent,
-     L"refuse",
-     {developerPlace + pattern(scriptedRuntimeFolder) + "\\\\LibOVRRT32_1\\.dll: loads",
-      "libOVR runtime's ovr_Initialize, asked again by the check: -3003; its error -3003: "
-      "The service is not running \\(test\\)\\.",
-      libovrBox}},
-    // auto: the vendor's places, then OpenXR's, none registered in this test bed.
-    {"noRuntimeOfEither",
-     L"",
-     nullptr,
-     InstallKey::absent,
-     nullptr,
-     {"ZARNIK_VR_RUNTIME: not set \\(auto\\)", developerPlace + "not set", noneFound, "OpenXR XR_RUNTIME_JSON: not set",
-      "OpenXR ActiveRuntime \\(HKLM\\\\SOFTWARE\\\\Khronos\\\\OpenXR\\\\1, this process's view\\): key absent",
-      "OpenXR instance, made again by the check: XR_ERROR_RUNTIME_UNAVAILABLE \\(-51\\) from "
-      "xrEnumerateInstanceExtensionProperties",
-      libovrBox}},
-    // A GL step that fails for real: the system's text for it, gathered while the box waits.
-    {"glStepFails",
-     L"--runtime libovr",
-     scriptedRuntimeFolder.c_str(),
-     InstallKey::absent,
-     L"preset-pixel-format",
-     {developerPlace + pattern(scriptedRuntimeFolder) + "\\\\LibOVRRT32_1\\.dll: loads",
-      "GL start-up details: the check repeated the GL window's steps \\(1080x600\\): SetPixelFormat failed\\. "
-      "[^\\r\\n]*[^ ] \\(system error [1-9][0-9]*\\)",
-      "ended: start-up error box \"Tarnwick\": SetPixelFormat failed\\. .*"}},
-};
-
-// The vendor's install key, as its installer leaves it, for one case; gone again after.
-class InstallKeyFor {
-public:
-    explicit InstallKeyFor(InstallKey key)
-    {
-        if (key == InstallKey::absent)
-            return;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key_,
-                            nullptr) != ERROR_SUCCESS)
-            return;
-        if (key == InstallKey::baseNotString) {
-            const DWORD number = 1;
-            RegSetValueExW(key_, L"Base", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
-        }
-    }
-    ~InstallKeyFor()
-    {
-        if (!key_)
-            return;
-        RegCloseKey(key_);
-        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path, KEY_WOW64_32KEY, 0);
-    }
-    bool made() const { return key_ != nullptr; }
-
-private:
-    static constexpr const wchar_t* path = L"Software\\Oculus VR, LLC\\Oculus";
-    HKEY key_ = nullptr;
-};
-
-class CheckSearchReport : public ::testing::TestWithParam<SearchCase> { };
-
-INSTANTIATE_TEST_SUITE_P(InAChildProcess, CheckSearchReport, ::testing::ValuesIn(searchCases),
-                         [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
-
-TEST_P(CheckSearchReport, listsEveryPlaceInOrderWithWhyItWasPassedOver)
-{
-    const SearchCase& c = GetParam();
-    const InstallKeyFor installKey(c.installKey);
-    if (c.installKey != InstallKey::absent)
-        ASSERT_TRUE(installKey.made());
-    std::vector<std::wstring> with = {L"PATH=C:\\windows\\system32;C:\\windows"};
-    if (c.libovrDir)
-        with.push_back(std::wstring(L"LIBOVR_DLL_DIR=") + c.libovrDir);
-    if (c.testRuntime)
-        with.push_back(std::wstring(L"ZARNIK_TEST_RUNTIME=") + c.testRuntime);
-    const CheckRun run =
-        runCheck(checkProgram, c.arguments,
-                 childEnvironment({L"PATH", L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"ZARNIK_TEST_RUNTIME"}, with));
-    ASSERT_TRUE(run.exited) << run.report;
-    EXPECT_EQ(run.status, static_cast<DWORD>(-1)) << run.report;
-    EXPECT_EQ(run.report.find('\r'), std::string::npos) << "the report's lines end in LF alone";
-
-    const std::vector<std::string> lines = linesOf(run.report);
-    size_t next = 0;
-    for (const std::string& expected : c.lines) {
-        const std::regex pattern(expected);
-        while (next < lines.size() && !std::regex_match(lines[next], pattern))
-            ++next;
-        ASSERT_LT(next, lines.size()) << "no line, after the ones before it, matches: " << expected << "\nreport:\n"
-                                      << run.report;
-        ++next;
-    }
-}
-
-TEST(RuntimeManifest, isReadAsTheLoaderReadsIt)
-{
-    struct Case {
-        const char* text;
-        const char* problem;
-        const char* libraryPath;
-    };
-    const Case cases[] = {
-        {R"({"file_format_version": "1.0.0", "runtime": {"name": "R", "library_path": "./r\u0041.dll"}})", "",
-         "./rA.dll"},
-        {R"({"file_format_version": "1.0.0", "runtime": {"library_path": "C:\\rt\\r.dll"}, "x": [1, true, null]})", "",
-         "C:\\rt\\r.dll"},
-        {R"({"file_format_version": "1.0.0", "runtime": {"library_path": "r.dll"},})", "not valid JSON (at byte 70)",
-         ""},
-        {R"({"runtime": {"library_path": "r.dll"}})", "no \"file_format_version\" string", ""},
-        {R"({"file_format_version": "1.1.0", "runtime": {"library_path": "r.dll"}})",
-         "file_format_version \"1.1.0\" is not 1.0.0", ""},
-        {R"({"file_format_version": "1.0.0", "runtime": {"library_path": 7}})",
-         "no \"runtime\" with a \"library_path\" string", ""},
-        {"", "not valid JSON (at byte 0)", ""},
-    };
-    for (const Case& c : cases) {
-        const check::ManifestReading reading = check::parseRuntimeManifest(c.text);
-        EXPECT_EQ(reading.problem, c.problem) << c.text;
-        EXPECT_EQ(reading.libraryPath, c.libraryPath) << c.text;
-    }
-    // A bare name is the system's DLL search's; a path with a separator is taken
-    // beside the manifest unless it is absolute.
-    EXPECT_EQ(check::runtimeLibraryPath(L"C:\\m\\rt.json", "rt.dll"), L"rt.dll");
-    EXPECT_EQ(check::runtimeLibraryPath(L"C:\\m\\rt.json", "./bin/rt.dll"), L"C:\\m\\./bin/rt.dll");
-    EXPECT_EQ(check::runtimeLibraryPath(L"C:\\m\\rt.json", "D:\\rt.dll"), L"D:\\rt.dll");
 }
 
 struct FiguresCase {
