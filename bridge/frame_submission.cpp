@@ -40,10 +40,11 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
     bool live[2] = {};
     for (int eye = 0; eye < 2; ++eye) {
         const EyeColorTarget* target = state.eyeColorTargets[eye].get();
-        live[eye] = target && state.eyeDepthBuffers[eye] && state.hmdSession && target->session == state.hmdSession;
+        live[eye] =
+            render && target && state.eyeDepthBuffers[eye] && state.hmdSession && target->session == state.hmdSession;
     }
     // The second eye's window is copied while the first eye's goes up.
-    if (render && live[1])
+    if (live[1])
         prepareEyeWindowCapture(1, windows[1], state.eyeColorTargets[1]->width, state.eyeColorTargets[1]->height);
 
     VrFrameLayer layer;
@@ -52,7 +53,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
         EyeDepthBuffer* depth = state.eyeDepthBuffers[eye].get();
         VrEyeLayer& eyeLayer = layer.eyes[eye];
         eyeLayer.pose = state.eyePoses[eye];
-        if (!live[eye] || !render) {
+        if (!live[eye]) {
             eyeLayer.fov = ovrFovFrom(fovForWindow(windows[eye]));
             continue;
         }
@@ -60,16 +61,17 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
         eyeLayer.textureWidth = target->width;
         eyeLayer.textureHeight = target->height;
         const GLuint texture = target->bind(*depth);
-        // No texture to write now: the eye shows the whole texture as it is.
-        eyeLayer.fov = ovrFovFrom(fovForWindow(windows[eye]));
-        eyeLayer.image = {0, 0, target->width, target->height};
         if (texture) {
             const EyeCaptureResult captured =
                 captureEyeWindow(eye, windows[eye], texture, target->width, target->height);
-            eyeLayer.fov = ovrFovFrom(captured.fov);
             eyeLayer.image = fromBottomLeft(captured.viewport, target->height);
+            eyeLayer.fov = ovrFovFrom(captured.fov);
             target->noteWritten(captured.written.width, captured.written.height);
             target->clearAround(captured.image.width, captured.image.height);
+        } else {
+            // No texture to write now: the eye shows its whole texture as it is.
+            eyeLayer.image = {0, 0, target->width, target->height};
+            eyeLayer.fov = ovrFovFrom(fovForWindow(windows[eye]));
         }
         target->unbind();
         target->commit(); // a target without a swap chain commits nothing

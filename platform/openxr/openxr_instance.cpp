@@ -3,6 +3,7 @@
 // head-mounted system and what the session needs to know of it up front.
 #include <openxr/openxr_reflection.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "openxr_runtime.h"
@@ -71,25 +72,28 @@ void findManifest(char* manifest, DWORD size)
 
 bool createInstance(OpenXrRuntime& xr, OpenXrFailure& failure)
 {
-    // A 1.0 runtime offers LOCAL_FLOOR only through its extension.
-    XrExtensionProperties offered[64];
+    // A 1.0 runtime offers LOCAL_FLOOR only through its extension. Start-up only:
+    // the list is made and freed here.
     uint32_t count = 0;
     XrResult r = xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr);
-    if (XR_SUCCEEDED(r)) {
-        if (count > 64)
-            count = 64;
+    XrExtensionProperties* offered = nullptr;
+    if (XR_SUCCEEDED(r) && count > 0) {
+        offered = static_cast<XrExtensionProperties*>(calloc(count, sizeof *offered));
+        if (!offered)
+            count = 0; // then no extension counts as offered
         for (uint32_t i = 0; i < count; ++i)
-            offered[i] = {XR_TYPE_EXTENSION_PROPERTIES};
-        r = xrEnumerateInstanceExtensionProperties(nullptr, count, &count, offered);
-        // More than fit: the first 64 are enough to look for two names, usually.
-        if (r == XR_ERROR_SIZE_INSUFFICIENT)
-            r = XR_SUCCESS;
+            offered[i].type = XR_TYPE_EXTENSION_PROPERTIES;
+        if (offered)
+            r = xrEnumerateInstanceExtensionProperties(nullptr, count, &count, offered);
     }
+    const bool openGl = XR_SUCCEEDED(r) && extensionOffered(offered, count, XR_KHR_OPENGL_ENABLE_EXTENSION_NAME);
+    const bool localFloor = XR_SUCCEEDED(r) && extensionOffered(offered, count, XR_EXT_LOCAL_FLOOR_EXTENSION_NAME);
+    free(offered);
     if (XR_FAILED(r)) {
         failure = {"xrEnumerateInstanceExtensionProperties", r};
         return false;
     }
-    if (!extensionOffered(offered, count, XR_KHR_OPENGL_ENABLE_EXTENSION_NAME)) {
+    if (!openGl) {
         failure = {"xrEnumerateInstanceExtensionProperties", XR_ERROR_EXTENSION_NOT_PRESENT};
         return false;
     }
@@ -100,7 +104,7 @@ bool createInstance(OpenXrRuntime& xr, OpenXrFailure& failure)
     r = createWith(xr, xr.apiVersion, extensions, 1);
     if (r == XR_ERROR_API_VERSION_UNSUPPORTED) {
         xr.apiVersion = XR_API_VERSION_1_0;
-        xr.localFloorExtension = extensionOffered(offered, count, XR_EXT_LOCAL_FLOOR_EXTENSION_NAME);
+        xr.localFloorExtension = localFloor;
         r = createWith(xr, xr.apiVersion, extensions, xr.localFloorExtension ? 2 : 1);
     }
     if (XR_FAILED(r)) {

@@ -63,8 +63,8 @@ void failureText(char* text, int size)
     text[size - 1] = '\0';
 }
 
-// The window only exists while the context is made; half the eye's image keeps it
-// on a common screen.
+// The context's window is never shown to the user; half the eye's image keeps it
+// on a common screen while the context is made.
 ovrSizei contextSize(VrSession session)
 {
     const OpenXrRuntime& xr = runtimeOf(session);

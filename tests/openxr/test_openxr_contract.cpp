@@ -354,6 +354,55 @@ TEST_F(OpenXrContract, vrDestroyLeavesNothingAliveAndVrInitStartsAfreshEveryTime
     destroyInTearDown = false;
 }
 
+struct RectCase {
+    const char* name;
+    uint32_t imageWidth, imageHeight; // the runtime's recommended size
+    bool destroyWindow;
+    XrRect2Di expected; // the left eye's, its window 320 x 240
+};
+
+class ImageRect : public OpenXrHost, public ::testing::WithParamInterface<RectCase> { };
+
+INSTANTIATE_TEST_SUITE_P(
+    LeftEye, ImageRect,
+    ::testing::Values(RectCase{"windowFitsTheImage", 400, 300, false, {{0, 0}, {320, 240}}},
+                      RectCase{"windowExactlyTheImage", 320, 240, false, {{0, 0}, {320, 240}}},
+                      // Scaled down to fit, keeping its aspect: the tighter side spans the image.
+                      RectCase{"windowWiderThanTheImage", 160, 200, false, {{0, 0}, {160, 120}}},
+                      // Nothing copied: the whole image, which is clear.
+                      RectCase{"windowGone", 400, 300, true, {{0, 0}, {400, 300}}}),
+    [](const ::testing::TestParamInfo<RectCase>& info) { return info.param.name; });
+
+TEST_P(ImageRect, coversExactlyTheCopiedTexelsFromTheBottomLeftCorner)
+{
+    const RectCase& c = GetParam();
+    simxr_SetRecommendedViewSize(c.imageWidth, c.imageHeight);
+    host.vrInit(100);
+    if (c.destroyWindow)
+        left.destroy();
+    frame();
+    const SimXrFrame f = lastFrame();
+    ASSERT_EQ(f.result, XR_SUCCESS);
+    ASSERT_EQ(f.layerCount, 1u);
+    const XrRect2Di& r = f.views[0].imageRect;
+    EXPECT_EQ(r.offset.x, c.expected.offset.x);
+    EXPECT_EQ(r.offset.y, c.expected.offset.y);
+    EXPECT_EQ(r.extent.width, c.expected.extent.width);
+    EXPECT_EQ(r.extent.height, c.expected.extent.height);
+    const Texels t = releasedTexels(0);
+    ASSERT_EQ(t.width, int(c.imageWidth));
+    if (!c.destroyWindow && r.extent.width < t.width) {
+        const unsigned char* beside = t.at(r.extent.width, 0);
+        EXPECT_EQ(beside[0] | beside[1] | beside[2] | beside[3], 0) << "beside the rectangle";
+    }
+    if (!c.destroyWindow) {
+        expectColour(t, 2, 2, left.colourAt(2, left.height() - 3), "inside, bottom-left");
+    } else {
+        const unsigned char* p = t.at(10, 10);
+        EXPECT_EQ(p[0] | p[1] | p[2] | p[3], 0) << "no window: nothing copied";
+    }
+}
+
 TEST_F(OpenXrContract, afterTheFirstFrameNothingIsLookedUpAndFramesHoldNoMoreMemory)
 {
     host.vrInit(100);

@@ -1,0 +1,135 @@
+// What the bridge does with the answers a runtime may give through the runtime seam
+// that the vendor's never gives (OpenXR's do): no frame to begin yet, nothing to
+// render this frame, no texture to write now, the session lost at a frame's end.
+// The vendor's table with one operation replaced at a time, over the simulated
+// headset, with the natives linked in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "eye_render_targets.h"
+#include "eye_window_session.h"
+#include "linked_natives.h"
+#include "sim_view.h"
+#include "vr_bridge_state.h"
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(new EyeWindowSession(
+    [](jnihost::JavaHost& host) { host.bindNatives(linkedNatives()); }, {0, 700, 320, 240}, {400, 700, 240, 320}));
+
+VrRuntime scripted;
+
+class RuntimeAnswers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scripted = libovrRuntime;
+        host.clearRecords();
+        simhmd_ClearCalls();
+    }
+    void TearDown() override
+    {
+        use(libovrRuntime);
+        vrBridgeState.displayLost = false;
+        EXPECT_EQ(host.violationReport(), "");
+    }
+
+    // The state's runtime and the one the eye targets reach their textures through.
+    static void use(const VrRuntime& runtime)
+    {
+        vrBridgeState.runtime = &runtime;
+        for (const auto& target : vrBridgeState.eyeColorTargets)
+            target->runtime = &runtime;
+    }
+
+    std::vector<std::string> hostMethods() const
+    {
+        std::vector<std::string> methods;
+        for (const jnihost::HostCall& call : host.hostCalls())
+            methods.push_back(call.method);
+        return methods;
+    }
+
+    jnihost::JavaHost& host = *EyeWindowSession::current->host;
+};
+
+TEST_F(RuntimeAnswers, noFrameToBeginYetLeavesTheHostsTransformsAndBeginsNoFrame)
+{
+    scripted.pollStatus = [](VrSession session, VrSessionStatus* status) {
+        libovrRuntime.pollStatus(session, status);
+        status->frameToBegin = false;
+    };
+    use(scripted);
+    const long long index = vrBridgeState.frameIndex;
+
+    host.getEyeTransforms();
+
+    // The requests and the input are still served; no pose is asked, no frame begun.
+    EXPECT_EQ(simCallNames(), (std::vector<std::string>{"ovr_GetSessionStatus", "ovr_GetInputState"}));
+    EXPECT_EQ(hostMethods(), std::vector<std::string>{});
+    EXPECT_EQ(vrBridgeState.frameIndex, index);
+}
+
+TEST_F(RuntimeAnswers, nothingToRenderTouchesNoImageAndEndsTheFrameWithNoLayer)
+{
+    host.getEyeTransforms();
+    scripted.shouldRender = [](VrSession) { return false; };
+    use(scripted);
+    simhmd_ClearCalls();
+    const long long index = vrBridgeState.frameIndex;
+
+    host.submitFrame();
+
+    EXPECT_EQ(simCallNames(), std::vector<std::string>{"ovr_EndFrame"});
+    EXPECT_EQ(lastSimFrame().layerCount, 0u);
+    EXPECT_EQ(lastSimFrame().frameIndex, index);
+    EXPECT_EQ(vrBridgeState.frameIndex, index + 1);
+}
+
+TEST_F(RuntimeAnswers, noTextureToWriteCopiesNothingHandsBothBackAndShowsEachWholeTexture)
+{
+    host.getEyeTransforms();
+    scripted.acquireImage = [](VrSession, VrSwapchain) { return 0u; };
+    use(scripted);
+    simhmd_ClearCalls();
+
+    host.submitFrame();
+
+    EXPECT_EQ(simCallNames(),
+              (std::vector<std::string>{"ovr_CommitTextureSwapChain", "ovr_CommitTextureSwapChain", "ovr_EndFrame"}));
+    const SimHmdFrame frame = lastSimFrame();
+    ASSERT_EQ(frame.layerCount, 1u);
+    for (int eye = 0; eye < 2; ++eye) {
+        SCOPED_TRACE(eye == 0 ? "left eye" : "right eye");
+        const EyeColorTarget& target = *vrBridgeState.eyeColorTargets[eye];
+        const ovrRecti& viewport = frame.layers[0].Viewport[eye];
+        EXPECT_EQ(viewport.Pos.x, 0);
+        EXPECT_EQ(viewport.Pos.y, 0);
+        EXPECT_EQ(viewport.Size.w, target.width);
+        EXPECT_EQ(viewport.Size.h, target.height);
+    }
+}
+
+TEST_F(RuntimeAnswers, aSessionLostAtAFramesEndIsAQuitRequestOnEveryLaterCall)
+{
+    scripted.endFrame = [](VrSession session, long long index, const VrFrameLayer* layer) {
+        libovrRuntime.endFrame(session, index, layer);
+        return false;
+    };
+    use(scripted);
+    host.getEyeTransforms();
+    host.submitFrame();
+    use(libovrRuntime);
+    host.clearRecords();
+    simhmd_ClearCalls();
+
+    host.getEyeTransforms();
+    host.getEyeTransforms();
+
+    EXPECT_EQ(hostMethods(), (std::vector<std::string>{"quitVR", "quitVR"}));
+    EXPECT_EQ(simCallNames(), (std::vector<std::string>{"ovr_GetSessionStatus", "ovr_GetSessionStatus"}));
+}
+
+} // namespace
