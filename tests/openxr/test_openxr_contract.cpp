@@ -363,15 +363,14 @@ struct RectCase {
 
 class ImageRect : public OpenXrHost, public ::testing::WithParamInterface<RectCase> { };
 
-INSTANTIATE_TEST_SUITE_P(
-    LeftEye, ImageRect,
-    ::testing::Values(RectCase{"windowFitsTheImage", 400, 300, false, {{0, 0}, {320, 240}}},
-                      RectCase{"windowExactlyTheImage", 320, 240, false, {{0, 0}, {320, 240}}},
-                      // Scaled down to fit, keeping its aspect: the tighter side spans the image.
-                      RectCase{"windowWiderThanTheImage", 160, 200, false, {{0, 0}, {160, 120}}},
-                      // Nothing copied: the whole image, which is clear.
-                      RectCase{"windowGone", 400, 300, true, {{0, 0}, {400, 300}}}),
-    [](const ::testing::TestParamInfo<RectCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(LeftEye, ImageRect,
+                         ::testing::Values(RectCase{"windowFitsTheImage", 400, 300, false, {{0, 0}, {320, 240}}},
+                                           RectCase{"windowExactlyTheImage", 320, 240, false, {{0, 0}, {320, 240}}},
+                                           // Scaled down to fit, keeping its aspect: the tighter side spans the image.
+                                           RectCase{"windowWiderThanTheImage", 160, 200, false, {{0, 0}, {160, 120}}},
+                                           // Nothing copied: the whole image, which is clear.
+                                           RectCase{"windowGone", 400, 300, true, {{0, 0}, {400, 300}}}),
+                         [](const ::testing::TestParamInfo<RectCase>& info) { return info.param.name; });
 
 TEST_P(ImageRect, coversExactlyTheCopiedTexelsFromTheBottomLeftCorner)
 {
