@@ -47,6 +47,8 @@ std::string why(const HmdRuntimeSearchStep& step)
     case HmdRuntimeVerdict::valueNotString:
         return "value Base is not a string (REG_SZ), so passed over";
     case HmdRuntimeVerdict::tooLong:
+        if (step.systemError)
+            return "the folder cannot be named: " + systemErrorText(step.systemError);
         return (location.empty() ? std::string() : "\"" + location + "\": ") + "too long a path, so passed over";
     case HmdRuntimeVerdict::notAbsolute:
         return "\"" + location + "\" is not an absolute Windows path (a drive letter or \\\\server), so ignored";

@@ -119,7 +119,7 @@ HMODULE loadFromSystemFolder(const Report& report)
     wchar_t folder[pathCapacity];
     const UINT length = GetSystemDirectoryW(folder, pathCapacity);
     if (length == 0 || length >= pathCapacity)
-        return report(HmdRuntimeVerdict::tooLong, L"", GetLastError());
+        return report(HmdRuntimeVerdict::tooLong, L"", length == 0 ? GetLastError() : 0);
     return loadFrom(report, folder, L"");
 }
 
