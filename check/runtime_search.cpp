@@ -207,11 +207,16 @@ void reportManifest(const std::wstring& manifest)
     }
     reportLine("OpenXR manifest: %s: runtime \"%s\", library_path \"%s\"", name.c_str(), reading.runtimeName.c_str(),
                reading.libraryPath.c_str());
-    const std::wstring library = runtimeLibraryPath(manifest, reading.libraryPath);
-    const char* how = reading.libraryPath.find_first_of("\\/") == std::string::npos
-                          ? "a bare name: the system's DLL search finds it"
+    std::wstring library = runtimeLibraryPath(manifest, reading.libraryPath);
+    const bool bareName = reading.libraryPath.find_first_of("\\/") == std::string::npos;
+    const char* how = bareName                                ? "a bare name: the system's DLL search finds it"
                       : library == widen(reading.libraryPath) ? "as written"
                                                               : "beside the manifest";
+    // The same file, named without "." parts or forward slashes.
+    wchar_t full[1024];
+    const DWORD fullLength = bareName ? 0 : GetFullPathNameW(library.c_str(), 1024, full, nullptr);
+    if (fullLength > 0 && fullLength < 1024)
+        library = full;
     // Loaded as the loader loads it; the module the library holds only gains a reference.
     const HMODULE module = LoadLibraryW(library.c_str());
     if (!module) {

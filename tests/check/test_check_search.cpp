@@ -3,7 +3,8 @@
 // runtime of either backend, a GL step that fails for real. The report must list
 // every place in the library's order with why it was passed over, the runtime's own
 // answer, and the GL step's system error text. The check runs from a folder of its
-// own, in a test bed of its own: the cases write the vendor's install key.
+// own, in a test bed of its own: the cases write the vendor's install key and
+// OpenXR's active runtime.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -20,15 +21,18 @@ namespace {
 
 // Why no runtime was found, place by place in the library's order: each case is a
 // start-up that ends in the library's box, with the report's lines in that order.
-enum class InstallKey { absent, withoutBase, baseNotString };
+// What the case leaves in the prefix's registry: the vendor's install key, or
+// OpenXR's active runtime.
+enum class Registry { nothing, installKeyWithoutBase, installBaseNotString, activeRuntimeNotString, activeRuntime };
 
 struct SearchCase {
     const char* name;
     const wchar_t* arguments;
     const wchar_t* libovrDir; // LIBOVR_DLL_DIR exactly; null: unset
-    InstallKey installKey;
-    const wchar_t* testRuntime;     // ZARNIK_TEST_RUNTIME for the scripted runtime, or null
-    std::vector<std::string> lines; // in this order, each matching a whole line
+    Registry registry;
+    const wchar_t* testRuntime;        // ZARNIK_TEST_RUNTIME for the scripted runtime, or null
+    std::vector<std::string> lines;    // in this order, each matching a whole line
+    const wchar_t* manifest = nullptr; // ActiveRuntime: a file of the search folders
 };
 
 const std::wstring checkProgram = windowsPath(ZARNIK_CHECK_EXE);
@@ -55,32 +59,38 @@ const std::string systemPlace =
     "libOVR search 3 \\(system folder\\): .*\\\\system32\\\\LibOVRRT32_1\\.dll: no such file";
 const std::string noneFound = "libOVR runtime: none found in 3 places";
 const std::string notAbsolute = " is not an absolute Windows path \\(a drive letter or \\\\\\\\server\\), so ignored";
+const std::string activeRuntimePlace =
+    "OpenXR ActiveRuntime \\(HKLM\\\\SOFTWARE\\\\Khronos\\\\OpenXR\\\\1, this process's view\\): ";
+const std::string openxrUnavailable =
+    "OpenXR instance, made again by the check: XR_ERROR_RUNTIME_UNAVAILABLE \\(-51\\) "
+    "from xrEnumerateInstanceExtensionProperties";
+const std::string openxrBox = "ended: start-up error box \"Tarnwick\": Failed to initialize OpenXR\\. .*";
 const std::string libovrBox = "ended: start-up error box \"Tarnwick\": Failed to initialize libOVR\\. .*";
 
 const SearchCase searchCases[] = {
     {"variableUnset",
      L"--runtime libovr",
      nullptr,
-     InstallKey::absent,
+     Registry::nothing,
      nullptr,
      {developerPlace + "not set", installPlace + "key absent", systemPlace, noneFound, libovrBox}},
     {"relativeFolder",
      L"--runtime libovr",
      L"runtime",
-     InstallKey::absent,
+     Registry::nothing,
      nullptr,
      {developerPlace + "\"runtime\"" + notAbsolute, installPlace + "key absent", systemPlace, noneFound, libovrBox}},
     {"posixPath",
      L"--runtime libovr",
      L"/opt/runtime",
-     InstallKey::absent,
+     Registry::nothing,
      nullptr,
      {developerPlace + "\"/opt/runtime\"" + notAbsolute, installPlace + "key absent", systemPlace, noneFound,
       libovrBox}},
     {"emptyFolder",
      L"--runtime libovr",
      emptyFolder.c_str(),
-     InstallKey::absent,
+     Registry::nothing,
      nullptr,
      {developerPlace + pattern(emptyFolder) + "\\\\LibOVRRT32_1\\.dll: no such file", installPlace + "key absent",
       systemPlace, noneFound, libovrBox}},
@@ -88,7 +98,7 @@ const SearchCase searchCases[] = {
     {"fileThatDoesNotLoad",
      L"--runtime libovr",
      notALibrary.c_str(),
-     InstallKey::absent,
+     Registry::nothing,
      nullptr,
      {developerPlace + pattern(notALibrary) +
           "\\\\LibOVRRT32_1\\.dll: the file did not load: [^\\r\\n]*[^ ] \\(system error 193\\)",
@@ -96,13 +106,13 @@ const SearchCase searchCases[] = {
     {"installKeyWithoutBase",
      L"--runtime libovr",
      nullptr,
-     InstallKey::withoutBase,
+     Registry::installKeyWithoutBase,
      nullptr,
      {developerPlace + "not set", installPlace + "key present, value Base absent", systemPlace, noneFound, libovrBox}},
     {"installBaseNotAString",
      L"--runtime libovr",
      nullptr,
-     InstallKey::baseNotString,
+     Registry::installBaseNotString,
      nullptr,
      {developerPlace + "not set", installPlace + "value Base is not a string \\(REG_SZ\\), so passed over", systemPlace,
       noneFound, libovrBox}},
@@ -110,7 +120,7 @@ const SearchCase searchCases[] = {
     {"runtimeRefusesToStart",
      L"--runtime libovr",
      scriptedRuntimeFolder.c_str(),
-     InstallKey::absent,
+     Registry::nothing,
      L"refuse",
      {developerPlace + pattern(scriptedRuntimeFolder) + "\\\\LibOVRRT32_1\\.dll: loads",
       "libOVR runtime's ovr_Initialize, asked again by the check: -3003; its error -3003: "
@@ -120,18 +130,71 @@ const SearchCase searchCases[] = {
     {"noRuntimeOfEither",
      L"",
      nullptr,
-     InstallKey::absent,
+     Registry::nothing,
      nullptr,
      {"ZARNIK_VR_RUNTIME: not set \\(auto\\)", developerPlace + "not set", noneFound, "OpenXR XR_RUNTIME_JSON: not set",
       "OpenXR ActiveRuntime \\(HKLM\\\\SOFTWARE\\\\Khronos\\\\OpenXR\\\\1, this process's view\\): key absent",
       "OpenXR instance, made again by the check: XR_ERROR_RUNTIME_UNAVAILABLE \\(-51\\) from "
       "xrEnumerateInstanceExtensionProperties",
       libovrBox}},
+    // OpenXR alone: what the loader read, and the result by name.
+    {"activeRuntimeNotAString",
+     L"--runtime openxr",
+     nullptr,
+     Registry::activeRuntimeNotString,
+     nullptr,
+     {activeRuntimePlace + "value is not a string \\(REG_SZ\\), so passed over", openxrUnavailable, openxrBox}},
+    {"manifestMissing",
+     L"--runtime openxr",
+     nullptr,
+     Registry::activeRuntime,
+     nullptr,
+     {activeRuntimePlace + pattern(searchFolders) + "\\\\absent\\.json",
+      "OpenXR manifest: " + pattern(searchFolders) + "\\\\absent\\.json: no such file", openxrUnavailable, openxrBox},
+     L"absent.json"},
+    {"manifestNotJson",
+     L"--runtime openxr",
+     nullptr,
+     Registry::activeRuntime,
+     nullptr,
+     {"OpenXR manifest: " + pattern(searchFolders) +
+          "\\\\manifest\\.txt: its name does not end in \\.json, so the loader passes it over",
+      openxrUnavailable, openxrBox},
+     L"manifest.txt"},
+    {"manifestOfAnotherFormat",
+     L"--runtime openxr",
+     nullptr,
+     Registry::activeRuntime,
+     nullptr,
+     {"OpenXR manifest: " + pattern(searchFolders) +
+          "\\\\format-2\\.json: file_format_version \"2\\.0\\.0\" is not 1\\.0\\.0",
+      openxrUnavailable, openxrBox},
+     L"format-2.json"},
+    {"runtimeLibraryMissing",
+     L"--runtime openxr",
+     nullptr,
+     Registry::activeRuntime,
+     nullptr,
+     {"OpenXR manifest: " + pattern(searchFolders) +
+          "\\\\no-library\\.json: runtime \"\", library_path \"\\./absent_runtime\\.dll\"",
+      "OpenXR runtime library \\(beside the manifest\\): " + pattern(searchFolders) +
+          "\\\\absent_runtime\\.dll: no such file",
+      "OpenXR instance, made again by the check: XR_ERROR_[A-Z_]+ \\(-[0-9]+\\) from [a-zA-Z]+", openxrBox},
+     L"no-library.json"},
+    {"runtimeLibraryDoesNotLoad",
+     L"--runtime openxr",
+     nullptr,
+     Registry::activeRuntime,
+     nullptr,
+     {"OpenXR runtime library \\(beside the manifest\\): " + pattern(searchFolders) +
+          "\\\\not-a-library\\\\LibOVRRT32_1\\.dll: the file did not load: [^\\r\\n]*[^ ] \\(system error 193\\)",
+      "OpenXR instance, made again by the check: XR_ERROR_[A-Z_]+ \\(-[0-9]+\\) from [a-zA-Z]+", openxrBox},
+     L"not-a-library.json"},
     // A GL step that fails for real: the system's text for it, gathered while the box waits.
     {"glStepFails",
      L"--runtime libovr",
      scriptedRuntimeFolder.c_str(),
-     InstallKey::absent,
+     Registry::nothing,
      L"preset-pixel-format",
      {developerPlace + pattern(scriptedRuntimeFolder) + "\\\\LibOVRRT32_1\\.dll: loads",
       "GL start-up details: the check repeated the GL window's steps \\(1080x600\\): SetPixelFormat failed\\. "
@@ -139,32 +202,42 @@ const SearchCase searchCases[] = {
       "ended: start-up error box \"Tarnwick\": SetPixelFormat failed\\. .*"}},
 };
 
-// The vendor's install key, as its installer leaves it, for one case; gone again after.
-class InstallKeyFor {
+// The case's registry entry, made for it and gone again after.
+class RegistryFor {
 public:
-    explicit InstallKeyFor(InstallKey key)
+    explicit RegistryFor(const SearchCase& c)
     {
-        if (key == InstallKey::absent)
+        const bool install =
+            c.registry == Registry::installKeyWithoutBase || c.registry == Registry::installBaseNotString;
+        path_ = install ? L"Software\\Oculus VR, LLC\\Oculus" : L"SOFTWARE\\Khronos\\OpenXR\\1";
+        view_ = install ? KEY_WOW64_32KEY : 0;
+        if (c.registry == Registry::nothing ||
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE, path_, 0, nullptr, 0, KEY_SET_VALUE | view_, nullptr, &key_, nullptr) !=
+                ERROR_SUCCESS)
             return;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key_,
-                            nullptr) != ERROR_SUCCESS)
-            return;
-        if (key == InstallKey::baseNotString) {
-            const DWORD number = 1;
+        const DWORD number = 1;
+        if (c.registry == Registry::installBaseNotString)
             RegSetValueExW(key_, L"Base", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+        if (c.registry == Registry::activeRuntimeNotString)
+            RegSetValueExW(key_, L"ActiveRuntime", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+        if (c.registry == Registry::activeRuntime) {
+            const std::wstring manifest = searchFolders + L"\\" + c.manifest;
+            RegSetValueExW(key_, L"ActiveRuntime", 0, REG_SZ, reinterpret_cast<const BYTE*>(manifest.c_str()),
+                           static_cast<DWORD>((manifest.size() + 1) * sizeof(wchar_t)));
         }
     }
-    ~InstallKeyFor()
+    ~RegistryFor()
     {
         if (!key_)
             return;
         RegCloseKey(key_);
-        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path, KEY_WOW64_32KEY, 0);
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path_, view_, 0);
     }
     bool made() const { return key_ != nullptr; }
 
 private:
-    static constexpr const wchar_t* path = L"Software\\Oculus VR, LLC\\Oculus";
+    const wchar_t* path_ = nullptr;
+    REGSAM view_ = 0;
     HKEY key_ = nullptr;
 };
 
@@ -176,9 +249,9 @@ INSTANTIATE_TEST_SUITE_P(InAChildProcess, CheckSearchReport, ::testing::ValuesIn
 TEST_P(CheckSearchReport, listsEveryPlaceInOrderWithWhyItWasPassedOver)
 {
     const SearchCase& c = GetParam();
-    const InstallKeyFor installKey(c.installKey);
-    if (c.installKey != InstallKey::absent)
-        ASSERT_TRUE(installKey.made());
+    const RegistryFor registry(c);
+    if (c.registry != Registry::nothing)
+        ASSERT_TRUE(registry.made());
     std::vector<std::wstring> with = {L"PATH=C:\\windows\\system32;C:\\windows"};
     if (c.libovrDir)
         with.push_back(std::wstring(L"LIBOVR_DLL_DIR=") + c.libovrDir);
