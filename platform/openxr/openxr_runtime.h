@@ -2,11 +2,13 @@
 // statically) and whatever OpenXR runtime the system registers as active.
 //
 // One plain struct, OpenXrRuntime, holds everything the backend keeps between
-// calls; its owner passes it to every operation. Start-up runs in vrInit's order:
-// instance, system, (the caller makes its GL window and context), session on that
-// context, swapchains. Per frame: pollEvents, the select button, beginFrame,
-// locateEyes; then per eye acquireEyeImage / releaseEyeImage and endFrame.
-// destroySession and destroyInstance take everything down, children first.
+// calls; the runtime seam's operations (openxr_seam.cpp) own the one there is and
+// pass it to every operation. Start-up runs in vrInit's order: instance, system,
+// (the caller makes its GL window and context), session on that context,
+// swapchains. Per frame: pollEvents, the select button, beginFrame (through
+// locateHead when Enter moves the pilot, else through locateEyes), locateEyes;
+// then per eye acquireEyeImage / releaseEyeImage, and endFrame. destroySession
+// and destroyInstance take everything down, children first.
 //
 // Nothing here reports to the user: a failed step returns false and leaves the
 // call and its result in OpenXrFailure, for the caller to turn into a box or an
