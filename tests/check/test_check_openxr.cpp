@@ -1,7 +1,8 @@
 // zarnik_check.exe where only an OpenXR runtime is registered (the simulated one, in
 // the OpenXR test bed) and no vendor's runtime can be found: with the choice left to
 // `auto` and with `--runtime openxr`, it runs on OpenXR, passes, and its report names
-// the backend, the runtime's name and version and the manifest the loader chose.
+// the backend, the runtime's name and version and the manifest the loader chose, and
+// the registry value, manifest and library the check itself read.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -74,9 +75,18 @@ TEST_P(CheckOnOpenXr, passesAndNamesTheBackendTheRuntimeAndItsManifest)
     EXPECT_EQ(status, 0u) << report;
 
     std::string manifest = narrow(windowsPath(ZARNIK_SIMXR_MANIFEST));
-    const std::vector<std::string> expected = {"backend: OpenXR",         "runtime name: " SIMXR_RUNTIME_NAME,
-                                               "runtime version: 0.1.0",  "runtime manifest: " + manifest,
-                                               "LIBOVR_DLL_DIR: not set", "result: PASS"};
+    const std::string runtimeLibrary = manifest.substr(0, manifest.find_last_of('\\')) + "\\zarnik_simxr.dll";
+    // The library's own record, then what the check read where the loader reads.
+    const std::vector<std::string> expected = {
+        "backend: OpenXR",
+        "runtime name: " SIMXR_RUNTIME_NAME,
+        "runtime version: 0.1.0",
+        "runtime manifest: " + manifest,
+        "LIBOVR_DLL_DIR: not set",
+        "OpenXR ActiveRuntime (HKLM\\SOFTWARE\\Khronos\\OpenXR\\1, this process's view): " + manifest,
+        "OpenXR manifest: " + manifest + ": runtime \"" SIMXR_RUNTIME_NAME "\", library_path \"./zarnik_simxr.dll\"",
+        "OpenXR runtime library (beside the manifest): " + runtimeLibrary + ": loads",
+        "result: PASS"};
     std::istringstream lines(report);
     std::vector<std::string> found;
     for (std::string line; std::getline(lines, line);)
