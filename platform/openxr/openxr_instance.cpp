@@ -68,10 +68,29 @@ void findManifest(char* manifest, DWORD size)
     manifest[size - 1] = '\0';
 }
 
+// The loader makes its logger on its first call, once per process, and that logger
+// writes the loader's errors to the host's stderr unless XR_LOADER_DEBUG is "none"
+// then. The library logs nothing: that first call sees "none", unless a developer
+// has set a value of their own, and the host's environment is as it was afterwards.
+void makeLoaderLoggerQuiet()
+{
+    static bool made = false;
+    if (made)
+        return;
+    made = true;
+    if (GetEnvironmentVariableW(L"XR_LOADER_DEBUG", nullptr, 0) > 0)
+        return;
+    SetEnvironmentVariableW(L"XR_LOADER_DEBUG", L"none");
+    uint32_t count = 0;
+    xrEnumerateApiLayerProperties(0, &count, nullptr);
+    SetEnvironmentVariableW(L"XR_LOADER_DEBUG", nullptr);
+}
+
 } // namespace
 
 bool createInstance(OpenXrRuntime& xr, OpenXrFailure& failure)
 {
+    makeLoaderLoggerQuiet();
     // A 1.0 runtime offers LOCAL_FLOOR only through its extension. Start-up only:
     // the list is made and freed here.
     uint32_t count = 0;

@@ -47,6 +47,9 @@ TEST_P(FatalOpenXrStartUp, showsItsBoxAndEndsTheProcessWithStatusMinusOne)
     EXPECT_EQ(run.text, c.text);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, static_cast<DWORD>(-1));
+    // The library logs nothing, and neither does the Khronos loader inside it (the
+    // validation layer that the OpenXR test bed enables writes lines of its own).
+    EXPECT_EQ(run.errors.find("OpenXR-Loader"), std::string::npos) << run.errors;
 }
 
 } // namespace
