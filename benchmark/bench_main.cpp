@@ -30,7 +30,7 @@
 #include "frame_statistics.h"
 #include "import_counters.h"
 #include "library_frames.h"
-#include "simhmd_control.h"
+#include "simulated_runtimes.h"
 
 namespace {
 
@@ -92,11 +92,12 @@ TexelCheck checkTexels(jnihost::JavaHost& host, bench::ChangingViews& views, ben
     TexelCheck check;
     std::vector<std::uint32_t> previous[2];
     const int frames = 6;
+    bench::keepReleasedTexels(true);
     for (int i = 0; i < frames; ++i) {
         bench::runLibraryFrame(host, views, firstView + 7 * i);
         HWND windows[2] = {views.left().handle(), views.right().handle()};
         for (int eye = 0; eye < 2; ++eye) {
-            const std::vector<unsigned> got = bench::committedTexels(lib.chains[eye]);
+            const std::vector<unsigned> got = bench::committedTexels(eye);
             const std::vector<std::uint32_t> expected = route.expectedTexels(windows[eye]);
             const char* eyeName = eye == 0 ? "left" : "right";
             char text[160] = "";
@@ -117,6 +118,7 @@ TexelCheck checkTexels(jnihost::JavaHost& host, bench::ChangingViews& views, ben
             previous[eye] = expected;
         }
     }
+    bench::keepReleasedTexels(false);
     if (check.same)
         check.detail = "both eyes' texels are the route's on each of 6 frames, each frame a new picture";
     return check;
@@ -163,17 +165,17 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::wstring library = hostkit::besideThisProgram(L"ZarnikVR.dll");
-    if (!simhmd_Available() || GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!bench::simulatedRuntimeAvailable() || GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES) {
         std::fprintf(stderr, "zarnik_bench: ZarnikVR.dll must be beside the program and the simulated headset "
                              "LibOVRRT32_1.dll in the folder LIBOVR_DLL_DIR names (build/runtime): build the "
                              "ZarnikVR and zarnik_simhmd targets\n");
         return 1;
     }
 
-    simhmd_Reset(); // default headset, manual clock: ovr_WaitToBeginFrame never waits
-    SimHmdProfile profile;
-    simhmd_GetProfile(&profile);
-    const double budgetMs = 1000.0 / profile.refreshRate;
+    bench::resetSimulatedRuntime();
+    // Both simulated runtimes stand for a 90 Hz headset.
+    const double refreshRate = 90.0;
+    const double budgetMs = 1000.0 / refreshRate;
 
     jnihost::JavaHost host;
     std::string problem;
@@ -197,7 +199,7 @@ int main(int argc, char** argv)
     if (!options.json) {
         std::printf("ZarnikVR frame-cost benchmark: %d frames a route, eye windows redrawn before every frame with a "
                     "changing view (not timed), simulated headset at %.0f Hz: a frame's budget is %.2f ms\n",
-                    options.frames, profile.refreshRate, budgetMs);
+                    options.frames, refreshRate, budgetMs);
         std::printf("(GL: %s; heap allocators ZarnikVR.dll imports, all counted: %s)\n",
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)), allocatorList.c_str());
     }

@@ -9,7 +9,7 @@
 #include "clock.h"
 #include "cpu_clock.h"
 #include "frame_statistics.h"
-#include "simhmd_control.h"
+#include "simulated_runtimes.h"
 
 namespace bench {
 
@@ -34,18 +34,6 @@ void runLibraryFrame(jnihost::JavaHost& host, ChangingViews& views, int view)
     views.draw(view);
     host.submitFrame();
     glFinish();
-}
-
-std::vector<unsigned> committedTexels(ovrTextureSwapChain chain)
-{
-    SimHmdSwapChainInfo info = {};
-    if (!simhmd_GetSwapChainInfo(chain, &info))
-        return {};
-    std::vector<unsigned> texels(static_cast<size_t>(info.desc.Width) * info.desc.Height);
-    if (!simhmd_ReadSwapChainPixels(chain, -1, reinterpret_cast<unsigned char*>(texels.data()),
-                                    static_cast<unsigned>(texels.size() * 4), nullptr, nullptr))
-        return {};
-    return texels;
 }
 
 LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, ChangingViews& views, int frames, int firstView,
@@ -104,9 +92,7 @@ LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, ChangingViews& views
                                                  " " + std::to_string(entry.second);
         }
         host.clearRecords();
-        // The runtime's own logs would grow with every frame.
-        simhmd_ClearCalls();
-        simhmd_ClearFrames();
+        clearSimulatedRuntimeLogs();
     }
     for (int n = 0; n < 2; ++n) {
         result.allocationTotals[n] = allocationsOf(n == 0 ? Native::GetEyeTransforms : Native::SubmitFrame);
@@ -118,16 +104,10 @@ LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, ChangingViews& views
     result.uploadMs = frame_statistics::median(upload);
 
     runLibraryFrame(host, views, firstView + frames);
-    SimHmdFrame last = {};
-    if (simhmd_GetFrameCount() > 0)
-        simhmd_GetFrame(simhmd_GetFrameCount() - 1, &last);
-    for (int eye = 0; eye < 2; ++eye)
-        result.chains[eye] = last.layers[0].ColorTexture[eye];
-    SimHmdSwapChainInfo info = {};
-    if (simhmd_GetSwapChainInfo(result.chains[0], &info)) {
-        result.textureWidth = info.desc.Width;
-        result.textureHeight = info.desc.Height;
-    }
+    keepReleasedTexels(true);
+    runLibraryFrame(host, views, firstView + frames);
+    committedTexels(0, &result.textureWidth, &result.textureHeight);
+    keepReleasedTexels(false);
     return result;
 }
 

@@ -30,7 +30,6 @@ struct LibraryFrames {
     double allocations[2] = {};
     AllocationCounts allocationTotals[2];
     int frames = 0;
-    ovrTextureSwapChain chains[2] = {};
     int textureWidth = 0, textureHeight = 0;
 };
 
@@ -42,9 +41,5 @@ LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, ChangingViews& views
 
 // One frame as a host runs it, not measured: the views of frame `view`.
 void runLibraryFrame(jnihost::JavaHost& host, ChangingViews& views, int view);
-
-// The last committed texels of a chain, RGBA bytes packed as 0xAABBGGRR, rows
-// bottom-up; empty when they cannot be read.
-std::vector<unsigned> committedTexels(ovrTextureSwapChain chain);
 
 } // namespace bench

@@ -29,6 +29,7 @@
 #include "check_report.h"
 #include "check_watchdog.h"
 #include "frame_figures.h"
+#include "gl_failure_details.h"
 #include "runtime_origin.h"
 #include "this_program.h"
 #include "upload_watch.h"
@@ -81,9 +82,20 @@ std::string parse(int argc, char** argv, int& seconds)
 // not outlive user32's clean-up either: end here, as the library meant to.
 void endAfterTheLibrarysExit() { hostkit::endProgram(check::libraryBoxStatus); }
 
+// The runtimes' start-up boxes: no runtime gave a session.
+bool isRuntimeStartBox(const std::string& text)
+{
+    return text == "Failed to initialize libOVR." || text == "Failed to initialize OpenXR." ||
+           text.rfind("ZARNIK_VR_RUNTIME ", 0) == 0;
+}
+
+// On the box watch's thread, while the box waits: the process ends once it is
+// answered, so whatever the report still needs is gathered here.
 void recordErrorBox(const char* caption, const char* text)
 {
-    check::reportRuntimeOrigin();
+    check::reportRuntimeOrigin(isRuntimeStartBox(text) ? check::StartUp::noSession : check::StartUp::sessionOpened);
+    if (check::isGlWindowBox(text))
+        check::reportGlFailureDetails();
     check::reportEnd(std::string("start-up error box \"") + caption + "\": " + text +
                          " (the library ends the process after it)",
                      check::libraryBoxStatus);
@@ -159,7 +171,7 @@ int main(int argc, char** argv)
 
     std::printf("vrInit(100) ...\n");
     const std::optional<jnihost::JavaException> thrown = host->vrInit();
-    check::reportRuntimeOrigin();
+    check::reportRuntimeOrigin(thrown ? check::StartUp::noSession : check::StartUp::sessionOpened);
     if (thrown) {
         std::string javaName = thrown->className;
         for (char& c : javaName)

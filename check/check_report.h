@@ -32,6 +32,8 @@ bool reportEnd(const std::string& howItEnded, int status);
 int reportedStatus();
 
 std::string utf8(const std::wstring& text);
-// The full path of a file in the folder of the running program.
+// The system's own text for an error code (FormatMessage) on one line, with its
+// number: "The system cannot find the file specified. (system error 2)".
+std::string systemErrorText(unsigned long code);
 
 } // namespace check

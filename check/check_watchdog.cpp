@@ -24,7 +24,7 @@ DWORD WINAPI watch(LPVOID)
         const char* step = currentStep.load();
         if (!step || GetTickCount64() < deadline.load())
             continue;
-        reportRuntimeOrigin();
+        reportRuntimeOrigin(StartUp::hung);
         if (reportEnd(std::string(step) + " did not return within " + std::to_string(stepSeconds.load()) + " s",
                       stepHung))
             hostkit::endProgram(stepHung);

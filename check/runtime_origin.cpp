@@ -45,11 +45,12 @@ RuntimeOrigin loadedRuntime()
     return origin;
 }
 
-void reportRuntimeOrigin()
+namespace {
+
+// What the library says it chose, from its own image, and the vendor's runtime it
+// holds.
+void reportBackendInUse()
 {
-    if (originReported.exchange(true))
-        return;
-    // What the library says it chose, from its own image.
     const RuntimeInUse* inUse = runtimeInUseOf(GetModuleHandleW(L"ZarnikVR.dll"));
     if (!inUse)
         reportLine("backend: not chosen yet");
@@ -70,6 +71,26 @@ void reportRuntimeOrigin()
     reportLine("runtime path: %s", utf8(origin.path).c_str());
     reportLine("runtime version: %s",
                origin.version.empty() ? "unknown (the runtime has no ovr_GetVersionString)" : origin.version.c_str());
+}
+
+} // namespace
+
+void reportRuntimeOrigin(StartUp startUp)
+{
+    if (originReported.exchange(true))
+        return;
+    reportBackendInUse();
+    // A runtime that hangs may hold the loader's lock: nothing is loaded then.
+    if (startUp == StartUp::hung)
+        return;
+    const RuntimesTried tried = runtimesTried();
+    const RuntimeInUse* inUse = runtimeInUseOf(GetModuleHandleW(L"ZarnikVR.dll"));
+    // In auto choice OpenXR is tried only when the vendor's runtime gave no session.
+    const bool libovrOpened = startUp == StartUp::sessionOpened && inUse && strcmp(inUse->backend, "libovr") == 0;
+    if (tried.libovr)
+        reportLibOvrSearch(startUp);
+    if (tried.openxr && !(tried.libovr && libovrOpened))
+        reportOpenXrSearch(startUp);
 }
 
 std::string productVersionOf(const std::wstring& path)

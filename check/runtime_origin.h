@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "runtime_search.h"
+
 namespace check {
 
 struct RuntimeOrigin {
@@ -15,8 +17,10 @@ struct RuntimeOrigin {
 
 RuntimeOrigin loadedRuntime();
 
-// Writes "runtime path:" and "runtime version:" to the report, the first time only.
-void reportRuntimeOrigin();
+// Writes the backend, "runtime path:" and "runtime version:" (or, for OpenXR, its
+// name, version and manifest), then every place each runtime tried was looked for
+// (runtime_search.h); the first time only.
+void reportRuntimeOrigin(StartUp startUp);
 
 // ProductVersion from a file's version resource; "" when it has none.
 std::string productVersionOf(const std::wstring& path);

@@ -5,6 +5,10 @@
 //
 //   zarnik_demo.exe [--out DIR] [--frames N] [--eye WIDTHxHEIGHT] [--runtime libovr|openxr|auto]
 //
+// On OpenXR (--runtime openxr, or ZARNIK_VR_RUNTIME so) the same script plays on the
+// OpenXR backend, against the simulated OpenXR runtime registered as the active
+// runtime of the Wine prefix.
+//
 // Exit status 0 when the run ended through quitVR, with no JNI misuse, the runtime
 // shut down and every picture written.
 #include <windows.h>
@@ -26,6 +30,7 @@
 #include "sample_host.h"
 #include "scripted_session.h"
 #include "simhmd_control.h"
+#include "simxr/simxr_control.h"
 #include "this_program.h"
 
 namespace {
@@ -34,6 +39,7 @@ struct Arguments {
     std::string out = "demo-output";
     int frames = 216;
     int eyeWidth = 672, eyeHeight = 800;
+    bool openxr = false;
 };
 
 [[noreturn]] void usage(const char* problem)
@@ -70,6 +76,11 @@ Arguments parse(int argc, char** argv)
                 usage((std::string("--runtime takes ") + hostkit::runtimeOptionValues).c_str());
         }
     }
+    // The simulated runtime to drive is the one the library will choose: OpenXR only
+    // when asked for by name (with `auto` the simulated headset answers first).
+    char choice[16] = {};
+    const DWORD length = GetEnvironmentVariableA("ZARNIK_VR_RUNTIME", choice, sizeof choice);
+    a.openxr = length > 0 && length < sizeof choice && lstrcmpiA(choice, "openxr") == 0;
     return a;
 }
 
@@ -106,7 +117,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zarnik_demo: %s not found: build the ZarnikVR target\n", narrow(library).c_str());
         return 1;
     }
-    if (!simhmd_Available()) {
+    if (args.openxr && !simxr_Available()) {
+        std::fprintf(stderr, "zarnik_demo: the simulated OpenXR runtime zarnik_simxr.dll was not found: build the "
+                             "zarnik_simxr target\n");
+        return 1;
+    }
+    if (!args.openxr && !simhmd_Available()) {
         std::fprintf(stderr, "zarnik_demo: the simulated headset LibOVRRT32_1.dll was not found: build the "
                              "zarnik_simhmd target and name its folder (build/runtime) in LIBOVR_DLL_DIR\n");
         return 1;
@@ -119,13 +135,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const demo::ScriptedSession script(args.frames);
-    SimHmdProfile profile;
-    simhmd_GetDefaultProfile(&profile);
+    const demo::ScriptedSession script(args.frames, args.openxr);
     std::printf("ZarnikVR sample host\n");
     std::printf("  library      %s\n", narrow(library).c_str());
-    std::printf("  headset      %s, panel %dx%d at %.0f Hz (simulated)\n", profile.productName, profile.resolution.w,
-                profile.resolution.h, profile.refreshRate);
+    if (args.openxr) {
+        std::printf("  headset      %s, through OpenXR (%s)\n", SIMXR_SYSTEM_NAME, SIMXR_RUNTIME_NAME);
+    } else {
+        SimHmdProfile profile;
+        simhmd_GetDefaultProfile(&profile);
+        std::printf("  headset      %s, panel %dx%d at %.0f Hz (simulated)\n", profile.productName,
+                    profile.resolution.w, profile.resolution.h, profile.refreshRate);
+    }
     std::printf("  eye windows  2 x %dx%d\n", args.eyeWidth, args.eyeHeight);
     std::printf("  script       %d frames, then one more in which the runtime asks to quit\n\n", script.quitFrame());
 
@@ -155,7 +175,7 @@ int main(int argc, char** argv)
         if (key == keyFrames.end() && !onSheet)
             return;
         demo::HeadsetView view;
-        if (!demo::readHeadsetView(view)) {
+        if (!(args.openxr ? demo::readOpenXrHeadsetView(view) : demo::readHeadsetView(view))) {
             ++picturesFailed;
             return;
         }

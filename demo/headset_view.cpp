@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "simhmd_control.h"
+#include "simxr/simxr_control.h"
 
 namespace demo {
 
@@ -52,6 +53,34 @@ bool readHeadsetView(HeadsetView& view)
                                         static_cast<unsigned>(rgba.size()), &w, &h))
             return false;
         read.eyes[eye] = viewportRegion(rgba, w, h, layer.Viewport[eye]);
+    }
+    view = std::move(read);
+    return true;
+}
+
+bool readOpenXrHeadsetView(HeadsetView& view)
+{
+    const unsigned count = simxr_GetFrameCount();
+    SimXrFrame frame{};
+    // The latest frame that showed something: the read-back keeps its images.
+    unsigned index = count;
+    while (index > 0 && simxr_GetFrame(index - 1, &frame) && (frame.result < 0 || frame.layerCount < 1))
+        --index;
+    if (index == 0)
+        return false;
+    HeadsetView read;
+    for (int eye = 0; eye < 2; ++eye) {
+        SimXrSwapchainInfo info{};
+        if (!simxr_GetSwapchainInfo(frame.views[eye].swapchain, &info))
+            return false;
+        std::vector<unsigned char> rgba(static_cast<size_t>(info.width) * info.height * 4);
+        int w = 0, h = 0;
+        if (!simxr_ReadFrameTexels(eye, rgba.data(), static_cast<unsigned>(rgba.size()), &w, &h))
+            return false;
+        // The rectangle counts from the bottom-left, the viewport from the top.
+        const XrRect2Di& r = frame.views[eye].imageRect;
+        const ovrRecti viewport = {{r.offset.x, h - (r.offset.y + r.extent.height)}, {r.extent.width, r.extent.height}};
+        read.eyes[eye] = viewportRegion(rgba, w, h, viewport);
     }
     view = std::move(read);
     return true;

@@ -1,5 +1,6 @@
 // What the simulated headset shows: for each eye the layer's viewport region of
-// the texture committed for the latest ovr_EndFrame, read back from the headset
+// the texture committed for the latest ovr_EndFrame (or, on OpenXR, the image
+// rectangle of the image released for the latest xrEndFrame), read back from it
 // (the compositor's part; the host itself never touches the GL context). The
 // pictures are written as binary PPM for the native PNG converter.
 #pragma once
@@ -29,6 +30,9 @@ struct HeadsetView {
 // layer whose chains have committed pixels. Needs the library's GL context
 // current, as it is on the host's frame thread.
 bool readHeadsetView(HeadsetView& view);
+// The same from the simulated OpenXR runtime: each view's image rectangle (counted
+// from the bottom-left) of the image released for its latest frame with a layer.
+bool readOpenXrHeadsetView(HeadsetView& view);
 
 // Both eyes side by side, left first, with a narrow black gap between them.
 RgbImage sideBySide(const HeadsetView& view);

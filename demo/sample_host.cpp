@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "clock.h"
-#include "simhmd_control.h"
 
 namespace demo {
 
@@ -69,7 +68,7 @@ SessionResult SampleHost::run(const ScriptedSession& script, const std::function
     result_.movePilotByCalls = calls_.pilotMoves().calls;
     std::copy(std::begin(calls_.pilotMoves().total), std::end(calls_.pilotMoves().total), result_.movedTotal);
     result_.pilot = calls_.pilot();
-    result_.runtimeShutDown = !simhmd_IsInitialized();
+    result_.runtimeShutDown = script.runtimeShutDown();
     result_.violations += java_.violationReport();
     return result_;
 }

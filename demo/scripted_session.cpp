@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "simhmd_control.h"
+#include "simxr/simxr_control.h"
 
 namespace demo {
 
@@ -61,23 +62,13 @@ ovrPosef pose(float x, float y, float z, float yaw, float pitch, float roll)
     return p;
 }
 
-} // namespace
+const float eye = 1.675f; // the standing user's eye height
+const size_t keyCount = 14;
 
-ScriptedSession::ScriptedSession(int quitFrame)
-    : quitFrame_(quitFrame < 12 ? 12 : quitFrame), step_(quitAt / quitFrame_)
+// Script times from the first frame.
+const SimHmdKeyframe* keys()
 {
-}
-
-int ScriptedSession::frameAt(double t) const { return static_cast<int>(std::ceil(t / step_ - 1e-6)); }
-
-void ScriptedSession::begin() const
-{
-    simhmd_Reset();
-    simhmd_SetClockMode(SIMHMD_CLOCK_MANUAL);
-    simhmd_SetTimeStepPerEndFrame(step_);
-    const double t0 = simhmd_GetTime();
-    const float eye = 1.675f; // the standing user's eye height
-    const SimHmdKeyframe keys[] = {
+    static const SimHmdKeyframe table[keyCount] = {
         {0.0, pose(0, eye, 0, 0, 0, 0)},
         {1.2, pose(0, eye, 0, 0, 0, 0)},
         {2.4, pose(0, eye, 0, 60, 0, 0)},
@@ -93,22 +84,125 @@ void ScriptedSession::begin() const
         {13.2, pose(0.55f, eye, -2.4f, -10, 0, 0)},
         {15.0, pose(0.55f, eye, -2.4f, -10, 0, 0)},
     };
-    SimHmdKeyframe timed[sizeof keys / sizeof keys[0]];
-    for (size_t i = 0; i < sizeof keys / sizeof keys[0]; ++i) {
-        timed[i] = keys[i];
+    return table;
+}
+
+// Between keyframes as the simulated headset moves: positions in a straight line,
+// orientations by the shorter arc.
+ovrQuatf slerp(ovrQuatf a, ovrQuatf b, double t)
+{
+    double dot = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w;
+    if (dot < 0.0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        dot = -dot;
+    }
+    double wa = 1.0 - t, wb = t;
+    if (dot < 0.9995) {
+        const double angle = std::acos(dot);
+        wa = std::sin((1.0 - t) * angle) / std::sin(angle);
+        wb = std::sin(t * angle) / std::sin(angle);
+    }
+    ovrQuatf q = {float(wa * a.x + wb * b.x), float(wa * a.y + wb * b.y), float(wa * a.z + wb * b.z),
+                  float(wa * a.w + wb * b.w)};
+    const double length = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+    if (length > 0.0)
+        q = {float(q.x / length), float(q.y / length), float(q.z / length), float(q.w / length)};
+    return q;
+}
+
+ovrPosef poseAt(double t)
+{
+    const SimHmdKeyframe* k = keys();
+    if (t <= k[0].time)
+        return k[0].pose;
+    if (t >= k[keyCount - 1].time)
+        return k[keyCount - 1].pose;
+    size_t next = 1;
+    while (k[next].time < t)
+        ++next;
+    const SimHmdKeyframe& a = k[next - 1];
+    const SimHmdKeyframe& b = k[next];
+    const double f = b.time > a.time ? (t - a.time) / (b.time - a.time) : 1.0;
+    ovrPosef p;
+    p.Orientation = slerp(a.pose.Orientation, b.pose.Orientation, f);
+    p.Position = {float(a.pose.Position.x + f * (b.pose.Position.x - a.pose.Position.x)),
+                  float(a.pose.Position.y + f * (b.pose.Position.y - a.pose.Position.y)),
+                  float(a.pose.Position.z + f * (b.pose.Position.z - a.pose.Position.z))};
+    return p;
+}
+
+// The simulated OpenXR runtime's clock at the first frame, and its display period:
+// it predicts a frame one period after the vsync its wait ends at, where the
+// simulated headset takes that vsync itself.
+XrTime openxrStart = 0;
+const XrTime openxrPeriod = 1000000000ll / 90;
+
+void SIMXR_CALL openxrHead(void*, XrTime time, XrPosef* roomPose)
+{
+    const ovrPosef p = poseAt(static_cast<double>(time - openxrPeriod - openxrStart) * 1e-9);
+    *roomPose = {{p.Orientation.x, p.Orientation.y, p.Orientation.z, p.Orientation.w},
+                 {p.Position.x, p.Position.y, p.Position.z}};
+}
+
+} // namespace
+
+ScriptedSession::ScriptedSession(int quitFrame, bool openxr)
+    : quitFrame_(quitFrame < 12 ? 12 : quitFrame), step_(quitAt / quitFrame_), openxr_(openxr)
+{
+}
+
+int ScriptedSession::frameAt(double t) const { return static_cast<int>(std::ceil(t / step_ - 1e-6)); }
+
+void ScriptedSession::begin() const
+{
+    if (openxr_) {
+        simxr_Reset();
+        simxr_SetClockMode(SIMXR_CLOCK_MANUAL);
+        openxrStart = simxr_GetTime();
+        simxr_SetHeadPoseFunction(&openxrHead, nullptr);
+        return;
+    }
+    simhmd_Reset();
+    simhmd_SetClockMode(SIMHMD_CLOCK_MANUAL);
+    simhmd_SetTimeStepPerEndFrame(step_);
+    const double t0 = simhmd_GetTime();
+    SimHmdKeyframe timed[keyCount];
+    for (size_t i = 0; i < keyCount; ++i) {
+        timed[i] = keys()[i];
         timed[i].time += t0;
     }
-    simhmd_SetHeadMotion(timed, sizeof timed / sizeof timed[0], 0);
+    simhmd_SetHeadMotion(timed, keyCount, 0);
 }
 
 void ScriptedSession::beforeFrame(int frame) const
 {
+    if (openxr_) {
+        // The clock stands at the frame's moment, as the simulated headset's does.
+        const XrTime at = openxrStart + static_cast<XrTime>(timeOf(frame) * 1e9);
+        if (at > simxr_GetTime())
+            simxr_AdvanceTime(at - simxr_GetTime());
+        simxr_SetSelect(enterHeldAt(frame) ? SIMXR_HAND_RIGHT : 0u);
+        if (recentreRequestedAt(frame))
+            simxr_ScheduleEvent(SIMXR_EVENT_RECENTER, 0);
+        if (frame == quitFrame_)
+            simxr_ScheduleEvent(SIMXR_EVENT_EXIT_REQUEST, 0);
+        return;
+    }
     simhmd_SetController(ovrControllerType_Remote, enterHeldAt(frame) ? static_cast<unsigned>(ovrButton_Enter) : 0u,
                          0u);
     if (recentreRequestedAt(frame))
         simhmd_SetStatusFlag(SIMHMD_STATUS_SHOULD_RECENTER, 1); // the recentre clears it again
     if (frame >= quitFrame_)
         simhmd_SetStatusFlag(SIMHMD_STATUS_SHOULD_QUIT, 1);
+}
+
+bool ScriptedSession::runtimeShutDown() const
+{
+    if (!openxr_)
+        return !simhmd_IsInitialized();
+    SimXrLive live{};
+    simxr_GetLive(&live);
+    return live.instances + live.sessions + live.spaces + live.swapchains + live.actionSets == 0;
 }
 
 bool ScriptedSession::enterHeldAt(int frame) const

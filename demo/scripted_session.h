@@ -7,7 +7,10 @@
 //
 // The script runs on the simulated headset's manual clock, which moves on by one
 // step at every ovr_EndFrame, so the same frame always shows the same moment and
-// a run of any length plays the whole script.
+// a run of any length plays the whole script. On OpenXR the same script drives the
+// simulated OpenXR runtime: its manual clock is put at the same moment before each
+// frame, the head follows the same keyframes, the select button is Enter, and the
+// recentre and the quit are its recentre and exit request.
 #pragma once
 
 #include <string>
@@ -19,13 +22,16 @@ class ScriptedSession {
 public:
     // The script is played over `quitFrame` frames: the quit request is raised
     // before frame `quitFrame` (frames count from 0, the first after vrInit).
-    explicit ScriptedSession(int quitFrame);
+    explicit ScriptedSession(int quitFrame, bool openxr = false);
 
-    // Puts the simulated headset into the script's opening state (defaults,
+    // Puts the simulated runtime into the script's opening state (defaults,
     // manual clock with the per-frame step, the head's motion). Call before vrInit.
     void begin() const;
-    // The headset's requests and controller for `frame`, before its getEyeTransforms.
+    // The runtime's requests and controller for `frame`, before its getEyeTransforms.
     void beforeFrame(int frame) const;
+    // After vrDestroy: nothing of the runtime is left running.
+    bool runtimeShutDown() const;
+    bool openxr() const { return openxr_; }
 
     int quitFrame() const { return quitFrame_; }
     const char* phaseAt(int frame) const;
@@ -47,6 +53,7 @@ private:
 
     int quitFrame_;
     double step_;
+    bool openxr_;
 };
 
 } // namespace demo

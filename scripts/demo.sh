@@ -4,7 +4,11 @@
 # demo under Wine on a private virtual display, turns the headset's view into PNG
 # pictures and prints where they are.
 #
-#   scripts/demo.sh [-B BUILD_DIR] [-- demo options: --out DIR --frames N --eye WIDTHxHEIGHT]
+#   scripts/demo.sh [-B BUILD_DIR] [-- demo options: --out DIR --frames N --eye WIDTHxHEIGHT
+#                                    --runtime libovr|openxr]
+#
+# --runtime openxr plays the script on the OpenXR backend: the simulated OpenXR
+# runtime is registered as the active runtime of the demo's Wine prefix first.
 #
 # Pictures: <out>/pictures/*.png (key frames and contact-sheet.png); summary:
 # <out>/summary.txt. Default build folder: build; default out: <build>/demo-out.
@@ -15,7 +19,8 @@ zarnik_take_build_dir build "$@"
 set -- ${zarnik_args[@]+"${zarnik_args[@]}"}
 usage() {
   echo "demo: $*" >&2
-  echo "usage: scripts/demo.sh [-B BUILD_DIR] [-- demo options: --out DIR --frames N --eye WIDTHxHEIGHT]" >&2
+  echo "usage: scripts/demo.sh [-B BUILD_DIR] [-- demo options: --out DIR --frames N --eye WIDTHxHEIGHT" \
+       "--runtime libovr|openxr]" >&2
   exit 2
 }
 case "${1:-}" in
@@ -33,9 +38,11 @@ kept() { if [ -d "$out/pictures" ]; then echo "; the last pictures in $out are k
 # options are the demo's to check.
 out="$build/demo-out"
 demo_args=()
+openxr=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --out) [ $# -ge 2 ] || usage "--out takes a folder"; out="$2"; shift 2 ;;
+    --runtime) [ "${2:-}" != openxr ] || openxr=1; demo_args+=("$1" "${2:-}"); shift; [ $# -eq 0 ] || shift ;;
     *) demo_args+=("$1"); shift ;;
   esac
 done
@@ -73,6 +80,12 @@ cleanup() {
 trap cleanup EXIT
 # The simulated headset, found as a developer's runtime is: through LIBOVR_DLL_DIR.
 export LIBOVR_DLL_DIR="$(zarnik_runtime_dir_windows "$build")"
+# The simulated OpenXR runtime, found as a real one is: the prefix's active runtime.
+if [ "$openxr" -eq 1 ]; then
+  bash "$zarnik_root/simxr/register.sh" "$testbed" "$build/simxr/zarnik_simxr.json" \
+    "$build/openxr-sdk/build/src/api_layers/XrApiLayer_core_validation.json" >/dev/null ||
+    fail "cannot register the simulated OpenXR runtime in $testbed"
+fi
 
 if [ -d "$testbed/prefix" ]; then
   echo "== run (Wine on a private Xvfb display)"

@@ -45,61 +45,91 @@ bool libraryPath(wchar_t* out, const wchar_t* folder, const wchar_t* subfolder)
     return true;
 }
 
-HMODULE loadFrom(const wchar_t* folder, const wchar_t* subfolder)
+// Tells the observer, if any, and passes the result on.
+struct Report {
+    HmdRuntimeSearchObserver observer;
+    void* context;
+    HmdRuntimePlace place;
+
+    HMODULE operator()(HmdRuntimeVerdict verdict, const wchar_t* location, DWORD systemError = 0,
+                       HMODULE library = nullptr) const
+    {
+        if (observer)
+            observer({place, verdict, location, systemError}, context);
+        return library;
+    }
+};
+
+HMODULE loadFrom(const Report& report, const wchar_t* folder, const wchar_t* subfolder)
 {
     wchar_t path[pathCapacity];
-    if (!isAbsolute(folder) || !libraryPath(path, folder, subfolder))
-        return nullptr;
+    if (!isAbsolute(folder))
+        return report(HmdRuntimeVerdict::notAbsolute, folder);
+    if (!libraryPath(path, folder, subfolder))
+        return report(HmdRuntimeVerdict::tooLong, folder);
     const DWORD attributes = GetFileAttributesW(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return nullptr;
-    return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return report(HmdRuntimeVerdict::noSuchFile, path, GetLastError());
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return report(HmdRuntimeVerdict::isFolder, path);
+    const HMODULE library = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return library ? report(HmdRuntimeVerdict::loaded, path, 0, library)
+                   : report(HmdRuntimeVerdict::didNotLoad, path, GetLastError());
 }
 
 // Taken only as an absolute folder: a relative one would name a folder below the
 // current directory, the very place the search must never load from.
-HMODULE loadFromDeveloperFolder()
+HMODULE loadFromDeveloperFolder(const Report& report)
 {
     wchar_t folder[pathCapacity];
     const DWORD length = GetEnvironmentVariableW(L"LIBOVR_DLL_DIR", folder, pathCapacity);
-    if (length == 0 || length >= pathCapacity)
-        return nullptr;
-    return loadFrom(folder, L"");
+    if (length == 0)
+        return report(HmdRuntimeVerdict::variableUnset, L"", GetLastError());
+    if (length >= pathCapacity)
+        return report(HmdRuntimeVerdict::tooLong, L"");
+    return loadFrom(report, folder, L"");
 }
 
-HMODULE loadFromInstallFolder()
+HMODULE loadFromInstallFolder(const Report& report)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Oculus VR, LLC\\Oculus", 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY,
-                      &key) != ERROR_SUCCESS)
-        return nullptr;
+    const LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Oculus VR, LLC\\Oculus", 0,
+                                      KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key);
+    if (opened != ERROR_SUCCESS)
+        return report(HmdRuntimeVerdict::keyAbsent, L"", static_cast<DWORD>(opened));
     wchar_t folder[pathCapacity];
     DWORD type = 0;
     DWORD bytes = sizeof folder - sizeof(wchar_t); // room for a terminator the value may lack
     const LONG status = RegQueryValueExW(key, L"Base", nullptr, &type, reinterpret_cast<BYTE*>(folder), &bytes);
     RegCloseKey(key);
-    if (status != ERROR_SUCCESS || type != REG_SZ)
-        return nullptr;
+    if (status == ERROR_FILE_NOT_FOUND)
+        return report(HmdRuntimeVerdict::valueAbsent, L"");
+    if (status == ERROR_MORE_DATA)
+        return report(HmdRuntimeVerdict::tooLong, L"");
+    if (status != ERROR_SUCCESS)
+        return report(HmdRuntimeVerdict::valueAbsent, L"", static_cast<DWORD>(status));
+    if (type != REG_SZ)
+        return report(HmdRuntimeVerdict::valueNotString, L"");
     folder[bytes / sizeof(wchar_t)] = L'\0';
-    return loadFrom(folder, L"Support\\oculus-runtime\\");
+    return loadFrom(report, folder, L"Support\\oculus-runtime\\");
 }
 
-HMODULE loadFromSystemFolder()
+HMODULE loadFromSystemFolder(const Report& report)
 {
     wchar_t folder[pathCapacity];
     const UINT length = GetSystemDirectoryW(folder, pathCapacity);
     if (length == 0 || length >= pathCapacity)
-        return nullptr;
-    return loadFrom(folder, L"");
+        return report(HmdRuntimeVerdict::tooLong, L"", length == 0 ? GetLastError() : 0);
+    return loadFrom(report, folder, L"");
 }
 
 } // namespace
 
-HMODULE loadHmdRuntimeLibrary()
+HMODULE loadHmdRuntimeLibrary(HmdRuntimeSearchObserver observer, void* context)
 {
-    if (HMODULE library = loadFromDeveloperFolder())
+    if (HMODULE library = loadFromDeveloperFolder({observer, context, HmdRuntimePlace::developerFolder}))
         return library;
-    if (HMODULE library = loadFromInstallFolder())
+    if (HMODULE library = loadFromInstallFolder({observer, context, HmdRuntimePlace::installFolder}))
         return library;
-    return loadFromSystemFolder();
+    return loadFromSystemFolder({observer, context, HmdRuntimePlace::systemFolder});
 }

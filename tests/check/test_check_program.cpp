@@ -14,21 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "check_run.h"
 #include "child_environment.h"
 #include "frame_figures.h"
 #include "zarnik_version.h"
 
 namespace {
-
-std::wstring windowsPath(const char* unixPath)
-{
-    std::wstring path = L"Z:";
-    for (const char* c = unixPath; *c; ++c)
-        path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-    return path;
-}
-
-std::wstring folderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
 const std::wstring checkProgram = windowsPath(ZARNIK_CHECK_EXE);
 const std::wstring simulatedRuntime = windowsPath(ZARNIK_SIMHMD_DLL);
@@ -133,22 +124,6 @@ const CheckCase checkCases[] = {
       "result: FAIL \\(exit status 2\\)"}},
 };
 
-struct CheckRun {
-    bool started = false;
-    bool exited = false;
-    DWORD status = 0;
-    std::string report;
-    std::string console; // what it wrote to stdout and stderr
-};
-
-std::string fileText(const std::wstring& path)
-{
-    std::ifstream file(path.c_str(), std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // This process's environment without anything that could point the library at a
 // runtime, plus the case's own variables.
 std::vector<wchar_t> environmentFor(const CheckCase& c)
@@ -164,61 +139,6 @@ std::vector<wchar_t> environmentFor(const CheckCase& c)
     return childEnvironment({L"PATH", L"LIBOVR_DLL_DIR", L"SIMHMD_FAIL_CREATE", L"SIMHMD_HANG_AT_FRAME"}, with);
 }
 
-CheckRun runCheck(const CheckCase& c)
-{
-    CheckRun run;
-    const std::wstring& program = *c.program;
-    const std::wstring folder = folderOf(program);
-    const std::wstring reportPath = folder + L"\\zarnik-check.txt";
-    DeleteFileW(reportPath.c_str());
-    std::wstring commandLine = L"\"" + program + L"\" " + c.arguments;
-    std::vector<wchar_t> environment = environmentFor(c);
-    // The console output goes to a file, as a user's redirection would take it.
-    const std::wstring consolePath = folder + L"\\zarnik-check-console.txt";
-    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    HANDLE console = CreateFileW(consolePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (console == INVALID_HANDLE_VALUE)
-        return run;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = console;
-    startup.hStdError = console;
-    PROCESS_INFORMATION process = {};
-    const BOOL created =
-        CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                       environment.data(), folder.c_str(), &startup, &process);
-    CloseHandle(console);
-    if (!created)
-        return run;
-    run.started = true;
-    // Far beyond the run's own bounds: the check must end by itself.
-    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
-        run.exited = true;
-        GetExitCodeProcess(process.hProcess, &run.status);
-    } else {
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, 5000);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    run.report = fileText(reportPath);
-    run.console = fileText(consolePath);
-    DeleteFileW(consolePath.c_str());
-    return run;
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 class CheckProgram : public ::testing::TestWithParam<CheckCase> { };
 
 INSTANTIATE_TEST_SUITE_P(InAChildProcess, CheckProgram, ::testing::ValuesIn(checkCases),
@@ -227,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(InAChildProcess, CheckProgram, ::testing::ValuesIn(chec
 TEST_P(CheckProgram, endsByItselfWithItsStatusAndAReportOfHowItEnded)
 {
     const CheckCase& c = GetParam();
-    const CheckRun run = runCheck(c);
+    const CheckRun run = runCheck(*c.program, c.arguments, environmentFor(c));
     ASSERT_TRUE(run.started);
     ASSERT_TRUE(run.exited) << "the check did not end by itself; its report so far:\n" << run.report;
     EXPECT_EQ(run.status, c.exitStatus) << run.report;

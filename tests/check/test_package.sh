@@ -2,7 +2,7 @@
 # The release package made from this build tree by scripts/package.sh: named by the
 # build's version, exactly its six files, the library's version resource read back
 # with windres, checksums that verify, both programs standalone 32-bit Windows
-# binaries, and nothing of the simulated headset inside.
+# binaries, and nothing of either simulated runtime inside.
 #
 #   test_package.sh SOURCE_DIR BUILD_DIR
 set -u
@@ -66,12 +66,13 @@ check "the checksums cover every other file" $?
 
 simulated=0
 for f in $(find . -type f); do
-  case "$(basename "$f" | tr A-Z a-z)" in libovr*|*simhmd*) simulated=1 ;; esac
-  if i686-w64-mingw32-objdump -p "$f" 2>/dev/null | grep -qE '\] (ovr_Initialize|simhmd_)'; then simulated=1; fi
+  case "$(basename "$f" | tr A-Z a-z)" in libovr*|*simhmd*|*simxr*|*.json) simulated=1 ;; esac
+  if i686-w64-mingw32-objdump -p "$f" 2>/dev/null |
+    grep -qE '\] (ovr_Initialize|simhmd_|xrNegotiateLoaderRuntimeInterface)'; then simulated=1; fi
 done
-strings -a zarnik_check.exe | grep -q 'simhmd_' && simulated=1
+strings -a zarnik_check.exe | grep -qE 'simhmd_|simxr_' && simulated=1
 [ $simulated -eq 0 ]
-check "no simulated headset inside: no runtime library under any name, no control API in the check" $?
+check "no simulated runtime inside (neither headset nor OpenXR): no runtime library or manifest, no control API in the check" $?
 
 bash "$src/tests/build/check_dll.sh" ZarnikVR.dll >/dev/null
 check "the packaged library passes the product DLL's checks" $?

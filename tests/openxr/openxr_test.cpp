@@ -46,11 +46,21 @@ std::string findings(const std::string& name, long from)
 
 } // namespace
 
+void ValidationFindings::begin()
+{
+    file_ = validationFile();
+    start_ = fileSize(file_);
+}
+
+bool ValidationFindings::enabled() const { return !file_.empty(); }
+
+std::string ValidationFindings::since() const { return file_.empty() ? "" : findings(file_, start_); }
+
 void OpenXrTest::SetUp()
 {
     ASSERT_TRUE(simxr_Available()) << "the simulated OpenXR runtime could not be loaded";
     simxr_Reset();
-    validationStart = fileSize(validationFile());
+    validation.begin();
 
     WNDCLASSW wc{};
     wc.style = CS_OWNDC;
@@ -82,14 +92,13 @@ void OpenXrTest::TearDown()
         wglDeleteContext(context);
     if (window)
         DestroyWindow(window);
-    const std::string name = validationFile();
-    if (name.empty()) {
+    if (!validation.enabled()) {
         ADD_FAILURE() << "XR_CORE_VALIDATION_FILE_NAME is not set: the validation layer's findings go unseen";
         return;
     }
-    const std::string text = findings(name, validationStart);
+    const std::string text = validation.since();
     if (!validationMessagesExpected) {
-        EXPECT_EQ(text, "") << "the core-validation layer reported (" << name << ")";
+        EXPECT_EQ(text, "") << "the core-validation layer reported (" << validation.file() << ")";
     }
 }
 

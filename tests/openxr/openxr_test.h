@@ -22,6 +22,23 @@
 
 #include "simxr/simxr_control.h"
 
+// The core-validation layer's findings (its own debug notes left out) written to
+// XR_CORE_VALIDATION_FILE_NAME since begin(); "" when it reported nothing. A test
+// of the product library, which reaches the layer through its own loader, uses it
+// as OpenXrTest does.
+class ValidationFindings {
+public:
+    void begin();
+    // Set: the test runs with the layer, and its file is named.
+    bool enabled() const;
+    std::string since() const;
+    const std::string& file() const { return file_; }
+
+private:
+    std::string file_;
+    long start_ = 0;
+};
+
 class OpenXrTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -58,5 +75,5 @@ protected:
     bool validationMessagesExpected = false;
 
 private:
-    long validationStart = 0;
+    ValidationFindings validation;
 };

@@ -14,12 +14,29 @@ MessageBoxProbeResult runAndAnswerMessageBox(const std::wstring& program, const 
     // The box watchdog of a test program used as the child is switched off.
     std::vector<wchar_t> environment = childEnvironment({L"ZARNIK_NO_BOX_WATCHDOG"}, {L"ZARNIK_NO_BOX_WATCHDOG=1"});
 
+    wchar_t folder[MAX_PATH], errorsPath[MAX_PATH];
+    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"err", 0, errorsPath))
+        return result;
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE errors = CreateFileW(errorsPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (errors == INVALID_HANDLE_VALUE)
+        return result;
+
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = errors;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        environment.data(), nullptr, &startup, &process))
+    const bool started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+                                        CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process);
+    CloseHandle(errors);
+    if (!started) {
+        DeleteFileW(errorsPath);
         return result;
+    }
     result.started = true;
 
     const DWORD start = GetTickCount();
@@ -49,6 +66,17 @@ MessageBoxProbeResult runAndAnswerMessageBox(const std::wstring& program, const 
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+
+    HANDLE written = CreateFileW(errorsPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    if (written != INVALID_HANDLE_VALUE) {
+        char buffer[4096];
+        DWORD read = 0;
+        while (ReadFile(written, buffer, sizeof buffer, &read, nullptr) && read > 0)
+            result.errors.append(buffer, read);
+        CloseHandle(written);
+    }
+    DeleteFileW(errorsPath);
     return result;
 }
 

@@ -2,7 +2,8 @@
 // to show: waits for a dialog (class "#32770") of that process with the given
 // caption, reads its text (static control 0xFFFF), presses OK, and waits for the
 // program to end. The child runs with ZARNIK_NO_BOX_WATCHDOG=1, so a test program
-// used as the child does not treat the box as a failure.
+// used as the child does not treat the box as a failure. Its standard error goes to a
+// file, read back into the result.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +16,7 @@ struct MessageBoxProbeResult {
     std::string text;      // the box's text
     bool exited = false;   // the program ended before the timeout (else it was terminated)
     DWORD exitCode = 0;    // valid when exited
+    std::string errors;    // what the program wrote to its standard error
 };
 
 // arguments is the command-line tail after the program's own quoted name. The

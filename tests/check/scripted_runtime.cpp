@@ -1,0 +1,118 @@
+// A runtime library for the check's failure reports, its behaviour chosen by
+// ZARNIK_TEST_RUNTIME in the check's environment:
+//   refuse                ovr_Initialize refuses, with a result and text of its own;
+//   preset-pixel-format   a headset whose ovr_Create gives the library's GL window a
+//                         single-buffered pixel format first (the window's class
+//                         shares one DC), so that the library's final SetPixelFormat
+//                         fails for real.
+// Built as LibOVRRT32_1.dll in a folder of its own, which the test names to the library.
+#include <windows.h>
+
+#include <dxgi.h>
+
+#include <string.h>
+
+#include "hmd_runtime.h"
+
+namespace {
+
+char behaviour[32] = {};
+char lastError[OVR_ERROR_STRING_SIZE] = {};
+ovrResult lastResult = ovrSuccess;
+
+BOOL CALLBACK findLibraryWindow(HWND window, LPARAM found)
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (processId != GetCurrentProcessId() || lstrcmpW(className, L"Tarnwick") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+void presetPixelFormat()
+{
+    HWND window = nullptr;
+    EnumWindows(findLibraryWindow, reinterpret_cast<LPARAM>(&window));
+    if (!window)
+        return;
+    const HDC dc = GetDC(window);
+    PIXELFORMATDESCRIPTOR descriptor = {};
+    const int count = DescribePixelFormat(dc, 1, sizeof descriptor, &descriptor);
+    for (int format = 1; format <= count; ++format) {
+        DescribePixelFormat(dc, format, sizeof descriptor, &descriptor);
+        const DWORD wanted = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+        if ((descriptor.dwFlags & wanted) == wanted && !(descriptor.dwFlags & PFD_DOUBLEBUFFER) &&
+            descriptor.iPixelType == PFD_TYPE_RGBA) {
+            SetPixelFormat(dc, format, &descriptor);
+            break;
+        }
+    }
+    ReleaseDC(window, dc);
+}
+
+LUID defaultAdapter()
+{
+    LUID luid = {};
+    IDXGIFactory* factory = nullptr;
+    if (FAILED(CreateDXGIFactory(IID_IDXGIFactory, reinterpret_cast<void**>(&factory))))
+        return luid;
+    IDXGIAdapter* adapter = nullptr;
+    if (SUCCEEDED(factory->EnumAdapters(0, &adapter))) {
+        DXGI_ADAPTER_DESC description = {};
+        adapter->GetDesc(&description);
+        luid = description.AdapterLuid;
+        adapter->Release();
+    }
+    factory->Release();
+    return luid;
+}
+
+} // namespace
+
+extern "C" {
+
+const char* OVR_CALL ovr_GetVersionString(void) { return "a scripted runtime (test)"; }
+
+ovrResult OVR_CALL ovr_Initialize(const ovrInitParams*)
+{
+    GetEnvironmentVariableA("ZARNIK_TEST_RUNTIME", behaviour, sizeof behaviour);
+    if (strcmp(behaviour, "refuse") == 0) {
+        lastResult = ovrError_ServiceConnection;
+        strcpy(lastError, "The service is not running (test).");
+        return lastResult;
+    }
+    return ovrSuccess;
+}
+
+void OVR_CALL ovr_Shutdown(void) { }
+
+void OVR_CALL ovr_GetLastErrorInfo(ovrErrorInfo* info)
+{
+    info->Result = lastResult;
+    memcpy(info->ErrorString, lastError, sizeof lastError);
+}
+
+ovrResult OVR_CALL ovr_Create(ovrSession* session, ovrGraphicsLuid* luid)
+{
+    if (strcmp(behaviour, "preset-pixel-format") == 0)
+        presetPixelFormat();
+    static int headset;
+    *session = reinterpret_cast<ovrSession>(&headset);
+    const LUID adapter = defaultAdapter();
+    memcpy(luid, &adapter, sizeof adapter);
+    return ovrSuccess;
+}
+
+void OVR_CALL ovr_Destroy(ovrSession) { }
+
+ovrHmdDesc OVR_CALL ovr_GetHmdDesc(ovrSession)
+{
+    ovrHmdDesc description = {};
+    description.Resolution = {2160, 1200};
+    return description;
+}
+
+} // extern "C"

@@ -1,0 +1,103 @@
+// zarnik_check.exe where only an OpenXR runtime is registered (the simulated one, in
+// the OpenXR test bed) and no vendor's runtime can be found: with the choice left to
+// `auto` and with `--runtime openxr`, it runs on OpenXR, passes, and its report names
+// the backend, the runtime's name and version and the manifest the loader chose, and
+// the registry value, manifest and library the check itself read.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_environment.h"
+#include "openxr_test.h"
+
+namespace {
+
+std::wstring windowsPath(const char* unixPath)
+{
+    std::wstring path = L"Z:";
+    for (const char* c = unixPath; *c; ++c)
+        path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    return path;
+}
+
+std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::string fileText(const std::wstring& path)
+{
+    std::ifstream file(narrow(path), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct OpenXrCheckCase {
+    const char* name;
+    const wchar_t* arguments;
+};
+
+class CheckOnOpenXr : public ::testing::TestWithParam<OpenXrCheckCase> { };
+
+INSTANTIATE_TEST_SUITE_P(InAChildProcess, CheckOnOpenXr,
+                         ::testing::Values(OpenXrCheckCase{"chosenByAuto", L"--seconds 2"},
+                                           OpenXrCheckCase{"chosenByName", L"--seconds 2 --runtime openxr"}),
+                         [](const ::testing::TestParamInfo<OpenXrCheckCase>& info) { return info.param.name; });
+
+TEST_P(CheckOnOpenXr, passesAndNamesTheBackendTheRuntimeAndItsManifest)
+{
+    ValidationFindings validation;
+    validation.begin();
+    const std::wstring program = windowsPath(ZARNIK_CHECK_EXE);
+    const std::wstring folder = program.substr(0, program.find_last_of(L'\\'));
+    const std::wstring reportPath = folder + L"\\zarnik-check.txt";
+    DeleteFileW(reportPath.c_str());
+    std::wstring commandLine = L"\"" + program + L"\" " + GetParam().arguments;
+    std::vector<wchar_t> environment = childEnvironment({L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME"}, {});
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                               environment.data(), folder.c_str(), &startup, &process));
+    DWORD status = 1;
+    const bool exited = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    if (exited)
+        GetExitCodeProcess(process.hProcess, &status);
+    else
+        TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const std::string report = fileText(reportPath);
+    ASSERT_TRUE(exited) << report;
+    EXPECT_EQ(status, 0u) << report;
+
+    std::string manifest = narrow(windowsPath(ZARNIK_SIMXR_MANIFEST));
+    const std::string runtimeLibrary = manifest.substr(0, manifest.find_last_of('\\')) + "\\zarnik_simxr.dll";
+    // The library's own record, then what the check read where the loader reads.
+    const std::vector<std::string> expected = {
+        "backend: OpenXR",
+        "runtime name: " SIMXR_RUNTIME_NAME,
+        "runtime version: 0.1.0",
+        "runtime manifest: " + manifest,
+        "LIBOVR_DLL_DIR: not set",
+        "OpenXR ActiveRuntime (HKLM\\SOFTWARE\\Khronos\\OpenXR\\1, this process's view): " + manifest,
+        "OpenXR manifest: " + manifest + ": runtime \"" SIMXR_RUNTIME_NAME "\", library_path \"./zarnik_simxr.dll\"",
+        "OpenXR runtime library (beside the manifest): " + runtimeLibrary + ": loads",
+        "result: PASS"};
+    std::istringstream lines(report);
+    std::vector<std::string> found;
+    for (std::string line; std::getline(lines, line);)
+        found.push_back(line);
+    for (const std::string& line : expected) {
+        bool present = false;
+        for (const std::string& f : found)
+            present = present || lstrcmpiA(f.c_str(), line.c_str()) == 0;
+        EXPECT_TRUE(present) << "no line \"" << line << "\" in the report:\n" << report;
+    }
+    EXPECT_EQ(validation.since(), "") << "the core-validation layer reported (" << validation.file() << ")";
+}
+
+} // namespace

@@ -1,0 +1,312 @@
+// zarnik_check.exe in start-ups that end in the library's box: no runtime in any
+// place (each reason a place is passed over), a runtime that refuses to start, no
+// runtime of either backend, a GL step that fails for real. The report must list
+// every place in the library's order with why it was passed over, the runtime's own
+// answer, and the GL step's system error text. The check runs from a folder of its
+// own, in a test bed of its own: the cases write the vendor's install key and
+// OpenXR's active runtime.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "check_run.h"
+#include "child_environment.h"
+#include "manifest_reading.h"
+
+namespace {
+
+// Why no runtime was found, place by place in the library's order: each case is a
+// start-up that ends in the library's box, with the report's lines in that order.
+// What the case leaves in the prefix's registry: the vendor's install key, or
+// OpenXR's active runtime.
+enum class Registry { nothing, installKeyWithoutBase, installBaseNotString, activeRuntimeNotString, activeRuntime };
+
+struct SearchCase {
+    const char* name;
+    const wchar_t* arguments;
+    const wchar_t* libovrDir; // LIBOVR_DLL_DIR exactly; null: unset
+    Registry registry;
+    const wchar_t* testRuntime;        // ZARNIK_TEST_RUNTIME for the scripted runtime, or null
+    std::vector<std::string> lines;    // in this order, each matching a whole line
+    const wchar_t* manifest = nullptr; // ActiveRuntime: a file of the search folders
+};
+
+const std::wstring checkProgram = windowsPath(ZARNIK_CHECK_EXE);
+const std::wstring searchFolders = windowsPath(ZARNIK_SEARCH_FOLDERS);
+const std::wstring emptyFolder = searchFolders + L"\\empty-folder";
+const std::wstring notALibrary = searchFolders + L"\\not-a-library";
+const std::wstring scriptedRuntimeFolder = folderOf(windowsPath(ZARNIK_SCRIPTED_RUNTIME_DLL));
+
+std::string pattern(const std::wstring& path)
+{
+    std::string escaped;
+    for (wchar_t c : path) {
+        if (std::string("\\.()[]{}+*?^$|").find(static_cast<char>(c)) != std::string::npos)
+            escaped += '\\';
+        escaped += static_cast<char>(c);
+    }
+    return escaped;
+}
+
+const std::string developerPlace = "libOVR search 1 \\(LIBOVR_DLL_DIR\\): ";
+const std::string installPlace =
+    "libOVR search 2 \\(install folder, HKLM\\\\Software\\\\Oculus VR, LLC\\\\Oculus Base, 32-bit view\\): ";
+const std::string systemPlace =
+    "libOVR search 3 \\(system folder\\): .*\\\\system32\\\\LibOVRRT32_1\\.dll: no such file";
+const std::string noneFound = "libOVR runtime: none found in 3 places";
+const std::string notAbsolute = " is not an absolute Windows path \\(a drive letter or \\\\\\\\server\\), so ignored";
+const std::string activeRuntimePlace =
+    "OpenXR ActiveRuntime \\(HKLM\\\\SOFTWARE\\\\Khronos\\\\OpenXR\\\\1, this process's view\\): ";
+const std::string openxrUnavailable =
+    "OpenXR instance, made again by the check: XR_ERROR_RUNTIME_UNAVAILABLE \\(-51\\) "
+    "from xrEnumerateInstanceExtensionProperties";
+const std::string openxrBox = "ended: start-up error box \"Tarnwick\": Failed to initialize OpenXR\\. .*";
+const std::string libovrBox = "ended: start-up error box \"Tarnwick\": Failed to initialize libOVR\\. .*";
+
+const SearchCase searchCases[] = {
+    {"variableUnset",
+     L"--runtime libovr",
+     nullptr,
+     Registry::nothing,
+     nullptr,
+     {developerPlace + "not set", installPlace + "key absent", systemPlace, noneFound, libovrBox}},
+    {"relativeFolder",
+     L"--runtime libovr",
+     L"runtime",
+     Registry::nothing,
+     nullptr,
+     {developerPlace + "\"runtime\"" + notAbsolute, installPlace + "key absent", systemPlace, noneFound, libovrBox}},
+    {"posixPath",
+     L"--runtime libovr",
+     L"/opt/runtime",
+     Registry::nothing,
+     nullptr,
+     {developerPlace + "\"/opt/runtime\"" + notAbsolute, installPlace + "key absent", systemPlace, noneFound,
+      libovrBox}},
+    {"emptyFolder",
+     L"--runtime libovr",
+     emptyFolder.c_str(),
+     Registry::nothing,
+     nullptr,
+     {developerPlace + pattern(emptyFolder) + "\\\\LibOVRRT32_1\\.dll: no such file", installPlace + "key absent",
+      systemPlace, noneFound, libovrBox}},
+    // The system's own reason, on one line.
+    {"fileThatDoesNotLoad",
+     L"--runtime libovr",
+     notALibrary.c_str(),
+     Registry::nothing,
+     nullptr,
+     {developerPlace + pattern(notALibrary) +
+          "\\\\LibOVRRT32_1\\.dll: the file did not load: [^\\r\\n]*[^ ] \\(system error 193\\)",
+      installPlace + "key absent", systemPlace, noneFound, libovrBox}},
+    {"installKeyWithoutBase",
+     L"--runtime libovr",
+     nullptr,
+     Registry::installKeyWithoutBase,
+     nullptr,
+     {developerPlace + "not set", installPlace + "key present, value Base absent", systemPlace, noneFound, libovrBox}},
+    {"installBaseNotAString",
+     L"--runtime libovr",
+     nullptr,
+     Registry::installBaseNotString,
+     nullptr,
+     {developerPlace + "not set", installPlace + "value Base is not a string \\(REG_SZ\\), so passed over", systemPlace,
+      noneFound, libovrBox}},
+    // The runtime's own result and text, which the library's box does not show.
+    {"runtimeRefusesToStart",
+     L"--runtime libovr",
+     scriptedRuntimeFolder.c_str(),
+     Registry::nothing,
+     L"refuse",
+     {developerPlace + pattern(scriptedRuntimeFolder) + "\\\\LibOVRRT32_1\\.dll: loads",
+      "libOVR runtime's ovr_Initialize, asked again by the check: -3003; its error -3003: "
+      "The service is not running \\(test\\)\\.",
+      libovrBox}},
+    // auto: the vendor's places, then OpenXR's, none registered in this test bed.
+    {"noRuntimeOfEither",
+     L"",
+     nullptr,
+     Registry::nothing,
+     nullptr,
+     {"ZARNIK_VR_RUNTIME: not set \\(auto\\)", developerPlace + "not set", noneFound, "OpenXR XR_RUNTIME_JSON: not set",
+      "OpenXR ActiveRuntime \\(HKLM\\\\SOFTWARE\\\\Khronos\\\\OpenXR\\\\1, this process's view\\): key absent",
+      "OpenXR instance, made again by the check: XR_ERROR_RUNTIME_UNAVAILABLE \\(-51\\) from "
+      "xrEnumerateInstanceExtensionProperties",
+      libovrBox}},
+    // OpenXR alone: what the loader read, and the result by name.
+    {"activeRuntimeNotAString",
+     L"--runtime openxr",
+     nullptr,
+     Registry::activeRuntimeNotString,
+     nullptr,
+     {activeRuntimePlace + "value is not a string \\(REG_SZ\\), so passed over", openxrUnavailable, openxrBox}},
+    {"manifestMissing",
+     L"--runtime openxr",
+     nullptr,
+     Registry::activeRuntime,
+     nullptr,
+     {activeRuntimePlace + pattern(searchFolders) + "\\\\absent\\.json",
+      "OpenXR manifest: " + pattern(searchFolders) + "\\\\absent\\.json: no such file", openxrUnavailable, openxrBox},
+     L"absent.json"},
+    {"manifestNotJson",
+     L"--runtime openxr",
+     nullptr,
+     Registry::activeRuntime,
+     nullptr,
+     {"OpenXR manifest: " + pattern(searchFolders) +
+          "\\\\manifest\\.txt: its name does not end in \\.json, so the loader passes it over",
+      openxrUnavailable, openxrBox},
+     L"manifest.txt"},
+    {"manifestOfAnotherFormat",
+     L"--runtime openxr",
+     nullptr,
+     Registry::activeRuntime,
+     nullptr,
+     {"OpenXR manifest: " + pattern(searchFolders) +
+          "\\\\format-2\\.json: file_format_version \"2\\.0\\.0\" is not 1\\.0\\.0",
+      openxrUnavailable, openxrBox},
+     L"format-2.json"},
+    {"runtimeLibraryMissing",
+     L"--runtime openxr",
+     nullptr,
+     Registry::activeRuntime,
+     nullptr,
+     {"OpenXR manifest: " + pattern(searchFolders) +
+          "\\\\no-library\\.json: runtime \"\", library_path \"\\./absent_runtime\\.dll\"",
+      "OpenXR runtime library \\(beside the manifest\\): " + pattern(searchFolders) +
+          "\\\\absent_runtime\\.dll: no such file",
+      "OpenXR instance, made again by the check: XR_ERROR_[A-Z_]+ \\(-[0-9]+\\) from [a-zA-Z]+", openxrBox},
+     L"no-library.json"},
+    {"runtimeLibraryDoesNotLoad",
+     L"--runtime openxr",
+     nullptr,
+     Registry::activeRuntime,
+     nullptr,
+     {"OpenXR runtime library \\(beside the manifest\\): " + pattern(searchFolders) +
+          "\\\\not-a-library\\\\LibOVRRT32_1\\.dll: the file did not load: [^\\r\\n]*[^ ] \\(system error 193\\)",
+      "OpenXR instance, made again by the check: XR_ERROR_[A-Z_]+ \\(-[0-9]+\\) from [a-zA-Z]+", openxrBox},
+     L"not-a-library.json"},
+    // A GL step that fails for real: the system's text for it, gathered while the box waits.
+    {"glStepFails",
+     L"--runtime libovr",
+     scriptedRuntimeFolder.c_str(),
+     Registry::nothing,
+     L"preset-pixel-format",
+     {developerPlace + pattern(scriptedRuntimeFolder) + "\\\\LibOVRRT32_1\\.dll: loads",
+      "GL start-up details: the check repeated the GL window's steps \\(1080x600\\): SetPixelFormat failed\\. "
+      "[^\\r\\n]*[^ ] \\(system error [1-9][0-9]*\\)",
+      "ended: start-up error box \"Tarnwick\": SetPixelFormat failed\\. .*"}},
+};
+
+// The case's registry entry, made for it and gone again after.
+class RegistryFor {
+public:
+    explicit RegistryFor(const SearchCase& c)
+    {
+        const bool install =
+            c.registry == Registry::installKeyWithoutBase || c.registry == Registry::installBaseNotString;
+        path_ = install ? L"Software\\Oculus VR, LLC\\Oculus" : L"SOFTWARE\\Khronos\\OpenXR\\1";
+        view_ = install ? KEY_WOW64_32KEY : 0;
+        if (c.registry == Registry::nothing ||
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE, path_, 0, nullptr, 0, KEY_SET_VALUE | view_, nullptr, &key_, nullptr) !=
+                ERROR_SUCCESS)
+            return;
+        const DWORD number = 1;
+        if (c.registry == Registry::installBaseNotString)
+            RegSetValueExW(key_, L"Base", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+        if (c.registry == Registry::activeRuntimeNotString)
+            RegSetValueExW(key_, L"ActiveRuntime", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+        if (c.registry == Registry::activeRuntime) {
+            const std::wstring manifest = searchFolders + L"\\" + c.manifest;
+            RegSetValueExW(key_, L"ActiveRuntime", 0, REG_SZ, reinterpret_cast<const BYTE*>(manifest.c_str()),
+                           static_cast<DWORD>((manifest.size() + 1) * sizeof(wchar_t)));
+        }
+    }
+    ~RegistryFor()
+    {
+        if (!key_)
+            return;
+        RegCloseKey(key_);
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path_, view_, 0);
+    }
+    bool made() const { return key_ != nullptr; }
+
+private:
+    const wchar_t* path_ = nullptr;
+    REGSAM view_ = 0;
+    HKEY key_ = nullptr;
+};
+
+class CheckSearchReport : public ::testing::TestWithParam<SearchCase> { };
+
+INSTANTIATE_TEST_SUITE_P(InAChildProcess, CheckSearchReport, ::testing::ValuesIn(searchCases),
+                         [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
+
+TEST_P(CheckSearchReport, listsEveryPlaceInOrderWithWhyItWasPassedOver)
+{
+    const SearchCase& c = GetParam();
+    const RegistryFor registry(c);
+    if (c.registry != Registry::nothing)
+        ASSERT_TRUE(registry.made());
+    std::vector<std::wstring> with = {L"PATH=C:\\windows\\system32;C:\\windows"};
+    if (c.libovrDir)
+        with.push_back(std::wstring(L"LIBOVR_DLL_DIR=") + c.libovrDir);
+    if (c.testRuntime)
+        with.push_back(std::wstring(L"ZARNIK_TEST_RUNTIME=") + c.testRuntime);
+    const CheckRun run =
+        runCheck(checkProgram, c.arguments,
+                 childEnvironment({L"PATH", L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"ZARNIK_TEST_RUNTIME"}, with));
+    ASSERT_TRUE(run.exited) << run.report;
+    EXPECT_EQ(run.status, static_cast<DWORD>(-1)) << run.report;
+    EXPECT_EQ(run.report.find('\r'), std::string::npos) << "the report's lines end in LF alone";
+
+    const std::vector<std::string> lines = linesOf(run.report);
+    size_t next = 0;
+    for (const std::string& expected : c.lines) {
+        const std::regex pattern(expected);
+        while (next < lines.size() && !std::regex_match(lines[next], pattern))
+            ++next;
+        ASSERT_LT(next, lines.size()) << "no line, after the ones before it, matches: " << expected << "\nreport:\n"
+                                      << run.report;
+        ++next;
+    }
+}
+
+TEST(RuntimeManifest, isReadAsTheLoaderReadsIt)
+{
+    struct Case {
+        const char* text;
+        const char* problem;
+        const char* libraryPath;
+    };
+    const Case cases[] = {
+        {R"({"file_format_version": "1.0.0", "runtime": {"name": "R", "library_path": "./r\u0041.dll"}})", "",
+         "./rA.dll"},
+        {R"({"file_format_version": "1.0.0", "runtime": {"library_path": "C:\\rt\\r.dll"}, "x": [1, true, null]})", "",
+         "C:\\rt\\r.dll"},
+        {R"({"file_format_version": "1.0.0", "runtime": {"library_path": "r.dll"},})", "not valid JSON (at byte 70)",
+         ""},
+        {R"({"runtime": {"library_path": "r.dll"}})", "no \"file_format_version\" string", ""},
+        {R"({"file_format_version": "1.1.0", "runtime": {"library_path": "r.dll"}})",
+         "file_format_version \"1.1.0\" is not 1.0.0", ""},
+        {R"({"file_format_version": "1.0.0", "runtime": {"library_path": 7}})",
+         "no \"runtime\" with a \"library_path\" string", ""},
+        {"", "not valid JSON (at byte 0)", ""},
+    };
+    for (const Case& c : cases) {
+        const check::ManifestReading reading = check::parseRuntimeManifest(c.text);
+        EXPECT_EQ(reading.problem, c.problem) << c.text;
+        EXPECT_EQ(reading.libraryPath, c.libraryPath) << c.text;
+    }
+    // A bare name is the system's DLL search's; a path with a separator is taken
+    // beside the manifest unless it is absolute.
+    EXPECT_EQ(check::runtimeLibraryPath(L"C:\\m\\rt.json", "rt.dll"), L"rt.dll");
+    EXPECT_EQ(check::runtimeLibraryPath(L"C:\\m\\rt.json", "./bin/rt.dll"), L"C:\\m\\./bin/rt.dll");
+    EXPECT_EQ(check::runtimeLibraryPath(L"C:\\m\\rt.json", "D:\\rt.dll"), L"D:\\rt.dll");
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+// The product library on the OpenXR backend, as a host has it: the simulated OpenXR
+// runtime reset, the JNI host with ZarnikVR.dll, two eye windows published, and at
+// the end vrDestroy, with nothing of the runtime left alive, no JNI violation, no
+// rule of the runtime broken and nothing reported by the validation layer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "eye_windows.h"
+#include "java_host.h"
+#include "openxr_test.h"
+
+class OpenXrHost : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The host's frame: eye transforms, its own drawing, then the submission.
+    void frame();
+    // The latest xrEndFrame the runtime saw; all zero when none.
+    SimXrFrame lastFrame() const;
+    // How many calls of `function` the runtime saw since the last simxr_ClearCalls.
+    int callsOf(const char* function) const;
+    // The host calls of one method since the last clearRecords, in order.
+    std::vector<jnihost::HostCall> hostCallsOf(const std::string& method) const;
+
+    jnihost::JavaHost host;
+    EyeWindow left{0, 0, 320, 240, leftEyePattern};
+    EyeWindow right{400, 0, 240, 320, rightEyePattern};
+    bool destroyInTearDown = true;
+
+private:
+    ValidationFindings validation;
+};
+
+// The host's moveTo and spin arguments for a runtime pose, as the library converts
+// it (scale, axes, the fixed -150, axis and angle in degrees).
+struct HostPose {
+    float moveTo[3];
+    float spin[4];
+};
+HostPose hostPoseOf(const XrPosef& pose, double unitScale);
