@@ -8,9 +8,10 @@
 // that got it) and keeps its memory DC and DIB sections between frames: its run
 // of the eye's image rows (the eye's workers together hold no more than the
 // image, which fits the texture) and, for a scaled window, the window rows of one
-// band. Bands are uploaded in order as each worker publishes its own. A band is handed over with atomics alone, as a
-// wait on a kernel object goes through the wine server under Wine; between frames a worker sleeps on its event, and one
-// idle for a second ends, releasing what it kept.
+// band. Bands are uploaded in order as each worker publishes its own. A band is
+// handed over with atomics alone, as a wait on a kernel object goes through the
+// wine server under Wine; between frames a worker sleeps on a condition variable
+// (a futex under Wine), and one idle for a second ends, releasing what it kept.
 //
 // A worker holds a reference to this library and ends with
 // FreeLibraryAndExitThread, so a host that frees the library without vrDestroy
