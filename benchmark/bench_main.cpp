@@ -20,17 +20,17 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "error_box_watch.h"
-#include "this_program.h"
-#include "capture_routes.h"
-#include "changing_views.h"
-#include "copy_floor.h"
-#include "cpu_clock.h"
-#include "frame_statistics.h"
-#include "import_counters.h"
-#include "library_frames.h"
-#include "simulated_runtimes.h"
+#include "hostkit/clock.h"
+#include "hostkit/error_box_watch.h"
+#include "hostkit/this_program.h"
+#include "benchmark/capture_routes.h"
+#include "benchmark/changing_views.h"
+#include "benchmark/copy_floor.h"
+#include "benchmark/cpu_clock.h"
+#include "instrumentation/frame_statistics.h"
+#include "benchmark/import_counters.h"
+#include "benchmark/library_frames.h"
+#include "benchmark/simulated_runtimes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "capture_routes.h"
+#include "benchmark/capture_routes.h"
 
 #include <GL/gl.h>
 
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "area_filter.h"
-#include "eye_window_geometry.h"
+#include "bridge/area_filter.h"
+#include "bridge/eye_window_geometry.h"
 
 namespace bench {
 

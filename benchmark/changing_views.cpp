@@ -1,8 +1,8 @@
-#include "changing_views.h"
+#include "benchmark/changing_views.h"
 
 #include <cmath>
 
-#include "sample_world.h"
+#include "hostkit/sample_world.h"
 
 namespace bench {
 

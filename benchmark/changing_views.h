@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "host_eye_window.h"
+#include "hostkit/host_eye_window.h"
 
 namespace bench {
 

@@ -1,10 +1,10 @@
-#include "copy_floor.h"
+#include "benchmark/copy_floor.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "clock.h"
+#include "hostkit/clock.h"
 
 namespace bench {
 

@@ -1,4 +1,4 @@
-#include "cpu_clock.h"
+#include "benchmark/cpu_clock.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "import_counters.h"
+#include "benchmark/import_counters.h"
 
 #include <GL/gl.h>
 

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "import_patch.h"
+#include "instrumentation/import_patch.h"
 
 #include <string>
 #include <vector>

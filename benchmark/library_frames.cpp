@@ -1,4 +1,4 @@
-#include "library_frames.h"
+#include "benchmark/library_frames.h"
 
 #include <windows.h>
 
@@ -6,10 +6,10 @@
 
 #include <map>
 
-#include "clock.h"
-#include "cpu_clock.h"
-#include "frame_statistics.h"
-#include "simulated_runtimes.h"
+#include "hostkit/clock.h"
+#include "benchmark/cpu_clock.h"
+#include "instrumentation/frame_statistics.h"
+#include "benchmark/simulated_runtimes.h"
 
 namespace bench {
 

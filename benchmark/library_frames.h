@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "java_host.h"
-#include "changing_views.h"
-#include "hmd_runtime.h"
-#include "import_counters.h"
+#include "jnihost/java_host.h"
+#include "benchmark/changing_views.h"
+#include "platform/libovr/hmd_runtime.h"
+#include "benchmark/import_counters.h"
 
 namespace bench {
 

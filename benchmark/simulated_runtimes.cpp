@@ -1,8 +1,8 @@
-#include "simulated_runtimes.h"
+#include "benchmark/simulated_runtimes.h"
 
 #include <windows.h>
 
-#include "simhmd_control.h"
+#include "simhmd/simhmd_control.h"
 #include "simxr/simxr_control.h"
 
 namespace bench {

@@ -1,4 +1,4 @@
-#include "adapter_query.h"
+#include "bridge/adapter_query.h"
 
 #include <dxgi.h>
 

@@ -1,4 +1,4 @@
-#include "area_filter.h"
+#include "bridge/area_filter.h"
 
 #include <emmintrin.h>
 #include <stdlib.h>

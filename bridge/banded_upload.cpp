@@ -1,4 +1,4 @@
-#include "banded_upload.h"
+#include "bridge/banded_upload.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "texel_order.h"
+#include "bridge/texel_order.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "capture_workers.h"
+#include "bridge/capture_workers.h"
 
 #include <emmintrin.h>
 #include <stdlib.h>
 
 #include <atomic>
 
-#include "gdi_band_copy.h"
-#include "texel_order.h"
+#include "bridge/gdi_band_copy.h"
+#include "bridge/texel_order.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include <stdint.h>
 
-#include "area_filter.h"
+#include "bridge/area_filter.h"
 
 // One eye's frame, as the frame thread decided it before waking the workers.
 struct EyeWorkOrder {

@@ -3,8 +3,8 @@
 // the other threads are gone.
 #include <windows.h>
 
-#include "gl_window.h"
-#include "window_capture.h"
+#include "gl/gl_window.h"
+#include "bridge/window_capture.h"
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 {

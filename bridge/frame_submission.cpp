@@ -5,10 +5,10 @@
 // eye's field of view and the texels its image covers.
 #include <NET_zarnik_console_VR.h>
 
-#include "eye_render_targets.h"
-#include "host_ids.h"
-#include "vr_bridge_state.h"
-#include "window_capture.h"
+#include "gl/eye_render_targets.h"
+#include "bridge/host_ids.h"
+#include "bridge/vr_bridge_state.h"
+#include "bridge/window_capture.h"
 
 namespace {
 

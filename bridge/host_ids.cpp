@@ -1,4 +1,4 @@
-#include "host_ids.h"
+#include "bridge/host_ids.h"
 
 jclass readEyeWindowHandles(JNIEnv* env, jclass vrClass, CachedId<jclass>& classRef, CachedId<jfieldID>& leftField,
                             CachedId<jfieldID>& rightField, HWND windows[2])

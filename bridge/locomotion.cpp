@@ -1,11 +1,11 @@
 // Head-offset locomotion: while Enter is held, each frame hands the host the head's
 // horizontal offset from the tracking origin and its heading, then recentres, so
 // the next frame measures the movement since this one.
-#include "locomotion.h"
+#include "bridge/locomotion.h"
 
-#include "host_ids.h"
-#include "pose_math.h"
-#include "vr_bridge_state.h"
+#include "bridge/host_ids.h"
+#include "bridge/pose_math.h"
+#include "bridge/vr_bridge_state.h"
 
 void moveHostPilotByHead(JNIEnv* env, jclass vr)
 {

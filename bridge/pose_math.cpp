@@ -1,4 +1,4 @@
-#include "pose_math.h"
+#include "bridge/pose_math.h"
 
 #include <math.h>
 

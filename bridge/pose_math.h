@@ -2,7 +2,7 @@
 // angle, and the head's heading.
 #pragma once
 
-#include "vr_runtime.h" // the records ovrPosef, ovrFovPort, ovrRecti
+#include "platform/vr_runtime.h" // the records ovrPosef, ovrFovPort, ovrRecti
 
 struct AxisAngle {
     float axis[3];

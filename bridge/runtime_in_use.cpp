@@ -1,4 +1,4 @@
-#include "runtime_in_use.h"
+#include "bridge/runtime_in_use.h"
 
 #include <stdio.h>
 

@@ -9,7 +9,7 @@
 
 #include <string.h>
 
-#include "vr_runtime.h"
+#include "platform/vr_runtime.h"
 
 struct RuntimeInUse {
     char magic[8];         // runtimeInUseMagic once vrInit has written it

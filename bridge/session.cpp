@@ -9,15 +9,15 @@
 
 #include <memory>
 
-#include "adapter_query.h"
-#include "eye_render_targets.h"
-#include "fatal_error.h"
-#include "gl_function_table.h"
-#include "gl_window.h"
-#include "host_ids.h"
-#include "runtime_in_use.h"
-#include "vr_bridge_state.h"
-#include "window_capture.h"
+#include "bridge/adapter_query.h"
+#include "gl/eye_render_targets.h"
+#include "platform/fatal_error.h"
+#include "gl/gl_function_table.h"
+#include "gl/gl_window.h"
+#include "bridge/host_ids.h"
+#include "bridge/runtime_in_use.h"
+#include "bridge/vr_bridge_state.h"
+#include "bridge/window_capture.h"
 
 namespace {
 

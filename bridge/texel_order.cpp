@@ -1,4 +1,4 @@
-#include "texel_order.h"
+#include "bridge/texel_order.h"
 
 #include <cpuid.h>
 #include <emmintrin.h>

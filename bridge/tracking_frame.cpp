@@ -11,11 +11,11 @@
 
 #include <initializer_list>
 
-#include "host_ids.h"
-#include "locomotion.h"
-#include "pose_math.h"
-#include "vr_bridge_state.h"
-#include "eye_window_geometry.h"
+#include "bridge/host_ids.h"
+#include "bridge/locomotion.h"
+#include "bridge/pose_math.h"
+#include "bridge/vr_bridge_state.h"
+#include "bridge/eye_window_geometry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "vr_bridge_state.h"
+#include "bridge/vr_bridge_state.h"
 
-#include "eye_render_targets.h"
+#include "gl/eye_render_targets.h"
 
 VrBridgeState vrBridgeState;
 

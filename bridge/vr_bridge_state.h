@@ -20,9 +20,9 @@
 
 #include <memory>
 
-#include "host_ids.h"
-#include "vr_runtime.h"
-#include "vr_runtime_choice.h"
+#include "bridge/host_ids.h"
+#include "platform/vr_runtime.h"
+#include "platform/vr_runtime_choice.h"
 
 class EyeColorTarget;
 class EyeDepthBuffer;

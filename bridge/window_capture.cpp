@@ -1,13 +1,13 @@
-#include "window_capture.h"
+#include "bridge/window_capture.h"
 
 #include <stdint.h>
 #include <stdlib.h>
 
-#include "area_filter.h"
-#include "banded_upload.h"
-#include "capture_workers.h"
-#include "gdi_band_copy.h"
-#include "texel_order.h"
+#include "bridge/area_filter.h"
+#include "bridge/banded_upload.h"
+#include "bridge/capture_workers.h"
+#include "bridge/gdi_band_copy.h"
+#include "bridge/texel_order.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 
 #include <GL/gl.h>
 
-#include "eye_window_geometry.h"
+#include "bridge/eye_window_geometry.h"
 
 struct TextureRect {
     int x = 0;

@@ -1,11 +1,11 @@
-#include "check_host.h"
+#include "check/check_host.h"
 
 #include <GL/gl.h>
 
 #include <cstring>
 
-#include "clock.h"
-#include "check_watchdog.h"
+#include "hostkit/clock.h"
+#include "check/check_watchdog.h"
 
 namespace check {
 

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "host_calls.h"
-#include "host_eye_window.h"
-#include "java_host.h"
+#include "hostkit/host_calls.h"
+#include "hostkit/host_eye_window.h"
+#include "jnihost/java_host.h"
 
 namespace check {
 

@@ -23,16 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "error_box_watch.h"
-#include "check_host.h"
-#include "check_report.h"
-#include "check_watchdog.h"
-#include "frame_figures.h"
-#include "gl_failure_details.h"
-#include "runtime_origin.h"
-#include "this_program.h"
-#include "upload_watch.h"
+#include "hostkit/clock.h"
+#include "hostkit/error_box_watch.h"
+#include "check/check_host.h"
+#include "check/check_report.h"
+#include "check/check_watchdog.h"
+#include "check/frame_figures.h"
+#include "check/gl_failure_details.h"
+#include "check/runtime_origin.h"
+#include "hostkit/this_program.h"
+#include "check/upload_watch.h"
 #include "zarnik_version.h"
 
 namespace {

@@ -1,13 +1,13 @@
-#include "check_watchdog.h"
+#include "check/check_watchdog.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <string>
 
-#include "check_report.h"
-#include "runtime_origin.h"
-#include "this_program.h"
+#include "check/check_report.h"
+#include "check/runtime_origin.h"
+#include "hostkit/this_program.h"
 
 namespace check {
 

@@ -1,4 +1,4 @@
-#include "frame_figures.h"
+#include "check/frame_figures.h"
 
 #include <algorithm>
 #include <cmath>

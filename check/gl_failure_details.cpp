@@ -1,10 +1,10 @@
-#include "gl_failure_details.h"
+#include "check/gl_failure_details.h"
 
 #include <windows.h>
 
-#include "check_report.h"
-#include "gl_function_table.h"
-#include "gl_window.h"
+#include "check/check_report.h"
+#include "gl/gl_function_table.h"
+#include "gl/gl_window.h"
 
 namespace check {
 

@@ -1,4 +1,4 @@
-#include "manifest_reading.h"
+#include "check/manifest_reading.h"
 
 #include <windows.h>
 

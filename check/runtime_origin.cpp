@@ -1,4 +1,4 @@
-#include "runtime_origin.h"
+#include "check/runtime_origin.h"
 
 #include <windows.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "check_report.h"
-#include "runtime_in_use.h"
+#include "check/check_report.h"
+#include "bridge/runtime_in_use.h"
 
 namespace check {
 

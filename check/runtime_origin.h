@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "runtime_search.h"
+#include "check/runtime_search.h"
 
 namespace check {
 

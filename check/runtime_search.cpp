@@ -1,15 +1,15 @@
-#include "runtime_search.h"
+#include "check/runtime_search.h"
 
 #include <windows.h>
 
 #include <cstring>
 #include <string>
 
-#include "check_report.h"
-#include "hmd_runtime.h"
-#include "hmd_runtime_search.h"
-#include "manifest_reading.h"
-#include "openxr_runtime.h"
+#include "check/check_report.h"
+#include "platform/libovr/hmd_runtime.h"
+#include "platform/libovr/hmd_runtime_search.h"
+#include "check/manifest_reading.h"
+#include "platform/openxr/openxr_runtime.h"
 
 namespace check {
 

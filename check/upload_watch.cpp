@@ -1,10 +1,10 @@
-#include "upload_watch.h"
+#include "check/upload_watch.h"
 
 #include <GL/gl.h>
 
 #include <atomic>
 
-#include "import_patch.h"
+#include "instrumentation/import_patch.h"
 
 namespace check {
 

@@ -1,4 +1,4 @@
-#include "contact_sheet.h"
+#include "demo/contact_sheet.h"
 
 #include <windows.h>
 

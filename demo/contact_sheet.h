@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "headset_view.h"
+#include "demo/headset_view.h"
 
 namespace demo {
 

@@ -24,14 +24,14 @@
 #include <set>
 #include <string>
 
-#include "contact_sheet.h"
-#include "error_box_watch.h"
-#include "headset_view.h"
-#include "sample_host.h"
-#include "scripted_session.h"
-#include "simhmd_control.h"
+#include "demo/contact_sheet.h"
+#include "hostkit/error_box_watch.h"
+#include "demo/headset_view.h"
+#include "demo/sample_host.h"
+#include "demo/scripted_session.h"
+#include "simhmd/simhmd_control.h"
 #include "simxr/simxr_control.h"
-#include "this_program.h"
+#include "hostkit/this_program.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "headset_view.h"
+#include "demo/headset_view.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "simhmd_control.h"
+#include "simhmd/simhmd_control.h"
 #include "simxr/simxr_control.h"
 
 namespace demo {

@@ -1,10 +1,10 @@
-#include "sample_host.h"
+#include "demo/sample_host.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-#include "clock.h"
+#include "hostkit/clock.h"
 
 namespace demo {
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "host_calls.h"
-#include "host_eye_window.h"
-#include "java_host.h"
-#include "sample_world.h"
-#include "scripted_session.h"
-#include "frame_statistics.h"
+#include "hostkit/host_calls.h"
+#include "hostkit/host_eye_window.h"
+#include "jnihost/java_host.h"
+#include "hostkit/sample_world.h"
+#include "demo/scripted_session.h"
+#include "instrumentation/frame_statistics.h"
 
 namespace demo {
 

@@ -1,9 +1,9 @@
-#include "scripted_session.h"
+#include "demo/scripted_session.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "simhmd_control.h"
+#include "simhmd/simhmd_control.h"
 #include "simxr/simxr_control.h"
 
 namespace demo {

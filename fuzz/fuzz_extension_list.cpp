@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gl_entry_lists.h"
-#include "gl_strings.h"
+#include "gl/gl_entry_lists.h"
+#include "gl/gl_strings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gl_strings.h"
+#include "gl/gl_strings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,8 +1,8 @@
-#include "eye_render_targets.h"
+#include "gl/eye_render_targets.h"
 
 #include <GL/glext.h>
 
-#include "gl_function_table.h"
+#include "gl/gl_function_table.h"
 
 namespace {
 

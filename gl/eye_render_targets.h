@@ -15,7 +15,7 @@
 
 #include <GL/gl.h>
 
-#include "vr_runtime.h"
+#include "platform/vr_runtime.h"
 
 class EyeDepthBuffer {
 public:

@@ -1,4 +1,4 @@
-#include "gl_driver.h"
+#include "gl/gl_driver.h"
 
 GlDriver glDriver = {
     ::wglGetProcAddress, ::wglGetCurrentDC, ::glGetString, ::glGetIntegerv, ::glGetError,

@@ -1,10 +1,10 @@
 // Loading runs in two stages, WGL then GL, each only until it has succeeded:
 // the WGL stage always counts as done, the GL stage only once it found a
 // version. So a second load() on a loaded table calls nothing at all.
-#include "gl_function_table.h"
+#include "gl/gl_function_table.h"
 
-#include "gl_driver.h"
-#include "gl_strings.h"
+#include "gl/gl_driver.h"
+#include "gl/gl_strings.h"
 
 GlFunctionTable* currentGlFunctionTable = nullptr;
 

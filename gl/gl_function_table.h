@@ -18,7 +18,7 @@
 #include <GL/glext.h>
 #include <GL/wglext.h>
 
-#include "gl_entry_lists.h"
+#include "gl/gl_entry_lists.h"
 
 struct GlFunctionTable {
     std::int32_t glMajor = 0; // 0 until the GL stage found a version

@@ -1,4 +1,4 @@
-#include "gl_strings.h"
+#include "gl/gl_strings.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "gl_window.h"
+#include "gl/gl_window.h"
 
 #include <GL/gl.h>
 #include <GL/wglext.h>
 
-#include "gl_driver.h"
-#include "gl_function_table.h"
+#include "gl/gl_driver.h"
+#include "gl/gl_function_table.h"
 
 GlWindow glWindow;
 

@@ -1,10 +1,10 @@
-#include "error_box_watch.h"
+#include "hostkit/error_box_watch.h"
 
 #include <windows.h>
 
 #include <cstdio>
 
-#include "message_boxes.h"
+#include "hostkit/message_boxes.h"
 
 namespace hostkit {
 

@@ -1,4 +1,4 @@
-#include "host_calls.h"
+#include "hostkit/host_calls.h"
 
 namespace hostkit {
 

@@ -4,8 +4,8 @@
 // host for as long as the object lives.
 #pragma once
 
-#include "java_host.h"
-#include "sample_world.h"
+#include "jnihost/java_host.h"
+#include "hostkit/sample_world.h"
 
 namespace hostkit {
 

@@ -1,4 +1,4 @@
-#include "host_eye_window.h"
+#include "hostkit/host_eye_window.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "message_boxes.h"
+#include "hostkit/message_boxes.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The world's layout and the pilot: where the boxes stand, and how movePilotBy
 // and the eye transform together place an eye in the world.
-#include "sample_world.h"
+#include "hostkit/sample_world.h"
 
 #include <cmath>
 

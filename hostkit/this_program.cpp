@@ -1,4 +1,4 @@
-#include "this_program.h"
+#include "hostkit/this_program.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // GDI renderer of the sample world: every shape is taken into the eye's camera
 // frame, clipped there against the near plane and the sides of the view (GDI gets
 // only coordinates near the window), projected and filled, far to near.
-#include "sample_world.h"
+#include "hostkit/sample_world.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The checks every JNI function of this host makes on entry and on the
 // references and ids it is given, in the manner of -Xcheck:jni.
-#include "host_state.h"
+#include "jnihost/host_state.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The Java code of the host classes: what NET.zarnik.scape.Transform and the two
 // callbacks of NET.zarnik.console.VR do when a native calls them, with the
 // records, the hook and the injected faults that tests use.
-#include "host_state.h"
-#include "transform_math.h"
+#include "jnihost/host_state.h"
+#include "jnihost/transform_math.h"
 
 namespace jnihost::detail {
 

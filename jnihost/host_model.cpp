@@ -1,4 +1,4 @@
-#include "host_model.h"
+#include "jnihost/host_model.h"
 
 #include <algorithm>
 

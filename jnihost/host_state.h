@@ -4,8 +4,8 @@
 // its tests make every call from one thread.
 #pragma once
 
-#include "host_model.h"
-#include "java_host.h"
+#include "jnihost/host_model.h"
+#include "jnihost/java_host.h"
 
 #include <deque>
 #include <map>

@@ -1,5 +1,5 @@
-#include "host_state.h"
-#include "transform_math.h"
+#include "jnihost/host_state.h"
+#include "jnihost/transform_math.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // The JNI functions this host provides, answered from the class model as a JVM
 // would, and the check of each argument.
-#include "host_state.h"
+#include "jnihost/host_state.h"
 
 #include <cstdarg>
 #include <cstdio>

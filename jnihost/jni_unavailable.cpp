@@ -3,7 +3,7 @@
 // below: non-variadic JNI functions are stdcall (the callee pops its arguments),
 // variadic ones cdecl, so a stub of any other shape would corrupt the caller's
 // stack. The slot names come from the JDK's jni.h (jni_slots.inc, generated).
-#include "host_state.h"
+#include "jnihost/host_state.h"
 
 namespace jnihost::detail {
 

@@ -1,5 +1,5 @@
 // The heap, references and local frames of the one JVM in this process.
-#include "host_state.h"
+#include "jnihost/host_state.h"
 
 namespace jnihost::detail {
 

@@ -1,4 +1,4 @@
-#include "transform_math.h"
+#include "jnihost/transform_math.h"
 
 #include <cmath>
 

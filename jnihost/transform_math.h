@@ -2,7 +2,7 @@
 // precision, so that a test reads the same matrix the Java class would hold.
 #pragma once
 
-#include "java_host.h"
+#include "jnihost/java_host.h"
 
 namespace jnihost {
 

@@ -1,4 +1,4 @@
-#include "fatal_error.h"
+#include "platform/fatal_error.h"
 
 #include <windows.h>
 

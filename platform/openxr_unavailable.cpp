@@ -1,7 +1,7 @@
 // Stands in for the OpenXR backend while this build has none (platform/openxr/
 // holds it when it is there): a runtime that never initialises, so that `openxr`
 // fails to start and `auto` is the vendor's runtime alone.
-#include "vr_runtime.h"
+#include "platform/vr_runtime.h"
 
 namespace {
 

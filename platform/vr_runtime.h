@@ -81,7 +81,7 @@
 
 #include <windows.h>
 
-#include "hmd_records.h" // the design's records: ovrPosef, ovrFovPort, ovrSizei, ovrRecti
+#include "platform/libovr/hmd_records.h" // the design's records: ovrPosef, ovrFovPort, ovrSizei, ovrRecti
 
 typedef void* VrSession;
 typedef void* VrSwapchain;

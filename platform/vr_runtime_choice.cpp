@@ -1,4 +1,4 @@
-#include "vr_runtime_choice.h"
+#include "platform/vr_runtime_choice.h"
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@
 // vrRuntimeChoiceFailure, in a box.
 #pragma once
 
-#include "vr_runtime.h"
+#include "platform/vr_runtime.h"
 
 struct VrRuntimeChoice {
     const VrRuntime* runtimes[2] = {};

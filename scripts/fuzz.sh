@@ -22,9 +22,12 @@ if ! command -v "$cxx" >/dev/null 2>&1; then
   exit 127
 fi
 
-mkdir -p "$out"
+# The readers are included by their folder ("gl/gl_strings.h"): an include root that
+# holds only gl/, as the cross build has.
+mkdir -p "$out/include-root"
+ln -sfn "$root/gl" "$out/include-root/gl"
 flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
-       -Wall -Wextra -I"$root/gl")
+       -Wall -Wextra -I"$out/include-root")
 
 run_fuzzer() {
   local name="$1" seeds="$2"

@@ -1,7 +1,7 @@
 // The simhmd_* control and inspection exports of the simulated runtime (declared
 // and documented in simhmd_control.h). Swap-chain inspection is in
 // sim_swapchain.cpp.
-#include "sim_runtime.h"
+#include "simhmd/sim_runtime.h"
 
 #include <string.h>
 

@@ -1,6 +1,6 @@
 // Frame entries of the simulated runtime: wait, begin and end checked against each
 // session's frame indexes, every end recorded with a copy of its layers.
-#include "sim_runtime.h"
+#include "simhmd/sim_runtime.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "simhmd_control.h"
+#include "simhmd/simhmd_control.h"
 
 namespace simhmd {
 

@@ -1,7 +1,7 @@
 // Runtime and session entries of the simulated runtime: initialise and shut down,
 // sessions, the last error, the headset description and eye geometry from the
 // profile, session status and controller input.
-#include "sim_runtime.h"
+#include "simhmd/sim_runtime.h"
 
 #include <dxgi.h>
 

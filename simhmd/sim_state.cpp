@@ -1,6 +1,6 @@
 // The simulated runtime's state, its lock, the clock, the logs and the per-call
 // record keeping that every runtime entry goes through.
-#include "sim_runtime.h"
+#include "simhmd/sim_runtime.h"
 
 #include <GL/gl.h>
 

@@ -1,7 +1,7 @@
 // Texture swap chains of the simulated runtime: real GL textures in the caller's
 // current context, a current index that moves on at each commit, and the read-back
 // of a buffer for tests.
-#include "sim_runtime.h"
+#include "simhmd/sim_runtime.h"
 
 #include <GL/gl.h>
 

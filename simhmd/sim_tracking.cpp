@@ -1,7 +1,7 @@
 // Head tracking of the simulated runtime: the head's room pose from the set pose or
 // motion, each session's tracking origin and recentre, the tracking state at a
 // time, display timing, and the runtime entries that serve them.
-#include "sim_runtime.h"
+#include "simhmd/sim_runtime.h"
 
 #include <math.h>
 #include <string.h>

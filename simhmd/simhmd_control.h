@@ -105,7 +105,7 @@
 // when DXGI has no adapter.
 #pragma once
 
-#include "hmd_runtime.h"
+#include "platform/libovr/hmd_runtime.h"
 
 #if defined(_WIN32)
 #define SIMHMD_CALL __cdecl

@@ -7,8 +7,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "hmd_runtime_search.h"
-#include "simhmd_control.h"
+#include "platform/libovr/hmd_runtime_search.h"
+#include "simhmd/simhmd_control.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // same names and with the same signatures.
 #pragma once
 
-#include "hmd_records.h"
+#include "platform/libovr/hmd_records.h"
 
 #ifdef __cplusplus
 extern "C" {

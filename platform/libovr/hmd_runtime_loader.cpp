@@ -12,8 +12,8 @@
 
 #include <string.h>
 
-#include "hmd_runtime.h"
-#include "hmd_runtime_search.h"
+#include "platform/libovr/hmd_runtime.h"
+#include "platform/libovr/hmd_runtime_search.h"
 
 namespace {
 

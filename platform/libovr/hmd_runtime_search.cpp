@@ -3,13 +3,13 @@
 // the standard search, which would look in the program's folder and, with the
 // default settings, the current directory: anyone who can write there would choose
 // the code that runs in the host.
-#include "hmd_runtime_search.h"
+#include "platform/libovr/hmd_runtime_search.h"
 
 #include <wchar.h>
 
 #include <initializer_list>
 
-#include "hmd_runtime.h"
+#include "platform/libovr/hmd_runtime.h"
 
 namespace {
 

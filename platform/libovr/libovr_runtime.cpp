@@ -10,8 +10,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "hmd_runtime.h"
-#include "vr_runtime.h"
+#include "platform/libovr/hmd_runtime.h"
+#include "platform/vr_runtime.h"
 
 namespace {
 

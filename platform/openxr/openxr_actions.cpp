@@ -3,7 +3,7 @@
 // Suggestions come before the set is attached: afterwards a runtime refuses them.
 #include <string.h>
 
-#include "openxr_parts.h"
+#include "platform/openxr/openxr_parts.h"
 
 namespace openxr {
 

@@ -3,7 +3,7 @@
 // and xrEndFrame at that time with one projection layer, or none when the
 // runtime asks for no rendering. A frame never begun is never ended. Nothing here
 // allocates: the layer is built on the stack.
-#include "openxr_parts.h"
+#include "platform/openxr/openxr_parts.h"
 
 namespace openxr {
 

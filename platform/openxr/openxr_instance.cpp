@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "openxr_runtime.h"
+#include "platform/openxr/openxr_runtime.h"
 
 namespace openxr {
 

@@ -1,7 +1,7 @@
 // What the backend's files ask of each other; not for its callers.
 #pragma once
 
-#include "openxr_runtime.h"
+#include "platform/openxr/openxr_runtime.h"
 
 namespace openxr {
 

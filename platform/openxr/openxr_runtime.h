@@ -15,7 +15,7 @@
 // exception. Everything runs on the frame thread, where the GL context is current.
 #pragma once
 
-#include "openxr_headers.h"
+#include "platform/openxr/openxr_headers.h"
 
 struct OpenXrFailure {
     const char* call = "";

@@ -8,8 +8,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "openxr_runtime.h"
-#include "vr_runtime.h"
+#include "platform/openxr/openxr_runtime.h"
+#include "platform/vr_runtime.h"
 
 namespace {
 

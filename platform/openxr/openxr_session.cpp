@@ -3,7 +3,7 @@
 // query), begun on READY, ended on STOPPING. STOPPING, EXITING and LOSS_PENDING are
 // the user leaving: the caller asks its host to quit and begins no frame; the
 // session itself goes in destroy.
-#include "openxr_parts.h"
+#include "platform/openxr/openxr_parts.h"
 
 namespace openxr {
 

@@ -8,7 +8,7 @@
 
 #include <initializer_list>
 
-#include "openxr_parts.h"
+#include "platform/openxr/openxr_parts.h"
 
 namespace openxr {
 

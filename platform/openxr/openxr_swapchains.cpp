@@ -3,7 +3,7 @@
 // belong to the runtime and stay valid for the swapchain's life, so their names
 // are read once. Per frame an eye's image is acquired, waited on (bounded),
 // written by the caller and released, in that order only.
-#include "openxr_parts.h"
+#include "platform/openxr/openxr_parts.h"
 
 namespace openxr {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "area_filter.h"
+#include "bridge/area_filter.h"
 
 namespace {
 

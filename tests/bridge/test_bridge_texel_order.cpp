@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "texel_order.h"
+#include "bridge/texel_order.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "java_host.h"
-#include "vr_bridge_state.h"
-#include "simhmd_control.h"
+#include "jnihost/java_host.h"
+#include "bridge/vr_bridge_state.h"
+#include "simhmd/simhmd_control.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the shape of that eye's window: the longer side spans 90 degrees, the shorter
 // side the matching narrower angle; a window with no client area, or a handle that
 // names no window, gives the tangents of 1.0.
-#include "tracking_fixture.h"
+#include "tests/bridge/tracking_fixture.h"
 
 namespace tracking {
 namespace {

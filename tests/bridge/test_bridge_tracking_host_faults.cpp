@@ -4,7 +4,7 @@
 // still runs the runtime steps, so that submitFrame finds the frame begun.
 #include <gmock/gmock.h>
 
-#include "tracking_fixture.h"
+#include "tests/bridge/tracking_fixture.h"
 
 namespace tracking {
 namespace {

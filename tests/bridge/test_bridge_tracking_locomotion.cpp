@@ -4,7 +4,7 @@
 // around the head, before the frame's eye poses are taken.
 #include <math.h>
 
-#include "tracking_fixture.h"
+#include "tests/bridge/tracking_fixture.h"
 
 namespace tracking {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gmock/gmock.h>
 
-#include "tracking_fixture.h"
+#include "tests/bridge/tracking_fixture.h"
 
 using ::testing::ElementsAre;
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pose_math.h"
+#include "bridge/pose_math.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gmock/gmock.h>
 
-#include "tracking_fixture.h"
+#include "tests/bridge/tracking_fixture.h"
 
 using ::testing::ElementsAreArray;
 

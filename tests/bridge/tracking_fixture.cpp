@@ -1,4 +1,4 @@
-#include "tracking_fixture.h"
+#include "tests/bridge/tracking_fixture.h"
 
 #include <stdio.h>
 #include <string.h>

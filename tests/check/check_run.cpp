@@ -1,4 +1,4 @@
-#include "check_run.h"
+#include "tests/check/check_run.h"
 
 #include <fstream>
 #include <sstream>

@@ -12,7 +12,7 @@
 
 #include <string.h>
 
-#include "hmd_runtime.h"
+#include "platform/libovr/hmd_runtime.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "child_environment.h"
-#include "openxr_test.h"
+#include "tests/support/child_environment.h"
+#include "tests/openxr/openxr_test.h"
 
 namespace {
 

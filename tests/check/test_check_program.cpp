@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "check_run.h"
-#include "child_environment.h"
-#include "frame_figures.h"
+#include "tests/check/check_run.h"
+#include "tests/support/child_environment.h"
+#include "check/frame_figures.h"
 #include "zarnik_version.h"
 
 namespace {

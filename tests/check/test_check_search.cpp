@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "check_run.h"
-#include "child_environment.h"
-#include "manifest_reading.h"
+#include "tests/check/check_run.h"
+#include "tests/support/child_environment.h"
+#include "check/manifest_reading.h"
 
 namespace {
 

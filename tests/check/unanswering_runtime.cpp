@@ -3,7 +3,7 @@
 // LibOVRRT32_1.dll in a folder of its own, which the test names to the library.
 #include <windows.h>
 
-#include "hmd_runtime.h"
+#include "platform/libovr/hmd_runtime.h"
 
 extern "C" {
 

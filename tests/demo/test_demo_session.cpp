@@ -7,10 +7,10 @@
 #include <map>
 #include <string>
 
-#include "headset_view.h"
-#include "sample_host.h"
-#include "scripted_session.h"
-#include "message_box_probe.h"
+#include "demo/headset_view.h"
+#include "demo/sample_host.h"
+#include "demo/scripted_session.h"
+#include "tests/support/message_box_probe.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <memory>
 
-#include "eye_window_session.h"
-#include "import_hooks.h"
-#include "message_box_probe.h"
-#include "sim_view.h"
-#include "texture_check.h"
+#include "tests/support/eye_window_session.h"
+#include "tests/support/import_hooks.h"
+#include "tests/support/message_box_probe.h"
+#include "tests/support/sim_view.h"
+#include "tests/support/texture_check.h"
 
 namespace {
 

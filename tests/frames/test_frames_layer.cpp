@@ -8,12 +8,12 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "eye_render_targets.h"
-#include "eye_window_session.h"
-#include "gl_function_table.h"
-#include "vr_bridge_state.h"
-#include "linked_natives.h"
-#include "sim_view.h"
+#include "gl/eye_render_targets.h"
+#include "tests/support/eye_window_session.h"
+#include "gl/gl_function_table.h"
+#include "bridge/vr_bridge_state.h"
+#include "tests/support/linked_natives.h"
+#include "tests/support/sim_view.h"
 
 namespace {
 

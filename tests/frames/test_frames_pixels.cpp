@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "area_filter.h"
-#include "eye_window_session.h"
-#include "message_box_probe.h"
-#include "sim_view.h"
-#include "texture_check.h"
+#include "bridge/area_filter.h"
+#include "tests/support/eye_window_session.h"
+#include "tests/support/message_box_probe.h"
+#include "tests/support/sim_view.h"
+#include "tests/support/texture_check.h"
 
 namespace {
 

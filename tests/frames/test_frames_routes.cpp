@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "eye_window_session.h"
-#include "message_box_probe.h"
-#include "sim_view.h"
+#include "tests/support/eye_window_session.h"
+#include "tests/support/message_box_probe.h"
+#include "tests/support/sim_view.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "eye_render_targets.h"
-#include "eye_window_session.h"
-#include "linked_natives.h"
-#include "sim_view.h"
-#include "vr_bridge_state.h"
+#include "gl/eye_render_targets.h"
+#include "tests/support/eye_window_session.h"
+#include "tests/support/linked_natives.h"
+#include "tests/support/sim_view.h"
+#include "bridge/vr_bridge_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "soak_bed.h"
+#include "tests/support/soak_bed.h"
 
 namespace {
 

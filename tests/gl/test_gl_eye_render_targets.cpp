@@ -9,10 +9,10 @@
 
 #include <vector>
 
-#include "eye_render_targets.h"
-#include "gl_function_table.h"
-#include "gl_window.h"
-#include "simhmd_control.h"
+#include "gl/eye_render_targets.h"
+#include "gl/gl_function_table.h"
+#include "gl/gl_window.h"
+#include "simhmd/simhmd_control.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gl_function_table.h"
-#include "test_gl_function_table_driver.h"
+#include "gl/gl_function_table.h"
+#include "tests/gl/test_gl_function_table_driver.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "test_gl_function_table_driver.h"
+#include "tests/gl/test_gl_function_table_driver.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "gl_driver.h"
-#include "gl_function_table.h"
+#include "gl/gl_driver.h"
+#include "gl/gl_function_table.h"
 
 struct ScriptedGlDriver {
     const char* version = "4.6.0 Scripted";

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gl_driver.h"
-#include "gl_function_table.h"
+#include "gl/gl_driver.h"
+#include "gl/gl_function_table.h"
 
 namespace {
 

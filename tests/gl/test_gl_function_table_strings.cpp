@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gl_strings.h"
+#include "gl/gl_strings.h"
 
 TEST(GlVersionString, parsesTheFirstTwoNumbersAndNotesOpenGlEs)
 {

@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "gl_driver.h"
-#include "gl_function_table.h"
-#include "gl_window.h"
-#include "message_box_probe.h"
+#include "gl/gl_driver.h"
+#include "gl/gl_function_table.h"
+#include "gl/gl_window.h"
+#include "tests/support/message_box_probe.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "gl_window.h"
-#include "fatal_error.h"
+#include "gl/gl_window.h"
+#include "platform/fatal_error.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // test can make exactly the JNI calls it wants to see answered.
 #pragma once
 
-#include "java_host.h"
+#include "jnihost/java_host.h"
 
 using FakeNative = void(JNICALL*)(JNIEnv*, jclass);
 

@@ -1,6 +1,6 @@
 // Exceptions thrown by a native stay pending for the host to see after the
 // native returns; the exception functions work while one is pending.
-#include "fake_native.h"
+#include "tests/jnihost/fake_native.h"
 
 #include <gtest/gtest.h>
 

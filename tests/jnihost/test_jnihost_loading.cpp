@@ -1,6 +1,6 @@
 // loadLibrary binds each native as a 32-bit JVM does: the stdcall-decorated
 // export first, then the plain one, and fails loudly when neither exists.
-#include "java_host.h"
+#include "jnihost/java_host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Look-ups answer as a JVM does: the members of the host classes by name and
 // descriptor, and null with the matching error pending for anything else.
-#include "fake_native.h"
+#include "tests/jnihost/fake_native.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The host's model of the two Java classes has exactly the members of the
 // classes javac built, as javap -s -p shows them (made at build time).
-#include "host_model.h"
+#include "jnihost/host_model.h"
 
 #include <gtest/gtest.h>
 

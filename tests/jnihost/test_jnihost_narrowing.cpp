@@ -1,7 +1,7 @@
 // Float arguments travel through a va_list as doubles; the host narrows each to
 // the float parameter of the method's descriptor, for the variadic, V and A
 // forms alike.
-#include "fake_native.h"
+#include "tests/jnihost/fake_native.h"
 
 #include <gtest/gtest.h>
 

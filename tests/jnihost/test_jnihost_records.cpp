@@ -1,6 +1,6 @@
 // What the host records for tests, the hook that lets a test interleave host
 // calls with other logs, the faults it injects, and the static fields it holds.
-#include "fake_native.h"
+#include "tests/jnihost/fake_native.h"
 
 #include <gtest/gtest.h>
 

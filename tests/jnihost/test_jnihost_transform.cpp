@@ -1,7 +1,7 @@
 // A Transform in the host holds, bit for bit, the matrix the Java class holds
 // after the same chain of calls made through JNI. The expected matrices come
 // from running NET.zarnik.scape.Transform in a JVM at build time.
-#include "fake_native.h"
+#include "tests/jnihost/fake_native.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Every kind of JNI misuse that -Xcheck:jni catches is recorded as a violation
 // naming the native, the JNI function and the fault.
-#include "fake_native.h"
+#include "tests/jnihost/fake_native.h"
 
 #include <gtest/gtest.h>
 

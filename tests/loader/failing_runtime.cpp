@@ -2,7 +2,7 @@
 // runtime is not kept loaded. Built as LibOVRRT32_1.dll in a folder of its own.
 #include <windows.h>
 
-#include "hmd_runtime.h"
+#include "platform/libovr/hmd_runtime.h"
 
 extern "C" {
 

@@ -3,7 +3,7 @@
 // the current directory, which hold a decoy of the same name.
 #include <windows.h>
 
-#include "hmd_runtime.h"
+#include "platform/libovr/hmd_runtime.h"
 
 extern "C" __declspec(dllimport) int searchHelperAnswer(void);
 

@@ -9,8 +9,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "hmd_runtime_search.h"
-#include "import_patch.h"
+#include "platform/libovr/hmd_runtime_search.h"
+#include "instrumentation/import_patch.h"
 
 // Windows stores a REG_SZ value as it was written and leaves the rest of the
 // caller's buffer as it was: a value written without its NUL comes back without one.

@@ -5,7 +5,7 @@
 
 #include <string.h>
 
-#include "hmd_runtime.h"
+#include "platform/libovr/hmd_runtime.h"
 
 extern "C" {
 

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics_luid.h"
-#include "hmd_runtime.h"
+#include "tests/support/graphics_luid.h"
+#include "platform/libovr/hmd_runtime.h"
 
 namespace {
 

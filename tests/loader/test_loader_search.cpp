@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "child_environment.h"
-#include "hmd_runtime.h"
+#include "tests/support/child_environment.h"
+#include "platform/libovr/hmd_runtime.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "adapter_query.h"
-#include "hmd_runtime.h"
-#include "graphics_luid.h"
-#include "simhmd_control.h"
+#include "bridge/adapter_query.h"
+#include "platform/libovr/hmd_runtime.h"
+#include "tests/support/graphics_luid.h"
+#include "simhmd/simhmd_control.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include <string>
 
-#include "eye_windows.h"
-#include "import_hooks.h"
-#include "java_host.h"
-#include "message_box_probe.h"
+#include "tests/support/eye_windows.h"
+#include "tests/support/import_hooks.h"
+#include "jnihost/java_host.h"
+#include "tests/support/message_box_probe.h"
 #include "simxr/simxr_control.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "openxr_host.h"
+#include "tests/openxr/openxr_host.h"
 
 #include <math.h>
 #include <string.h>
 
-#include "message_box_probe.h"
+#include "tests/support/message_box_probe.h"
 
 void OpenXrHost::SetUp()
 {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "eye_windows.h"
-#include "java_host.h"
-#include "openxr_test.h"
+#include "tests/support/eye_windows.h"
+#include "jnihost/java_host.h"
+#include "tests/openxr/openxr_test.h"
 
 class OpenXrHost : public ::testing::Test {
 protected:

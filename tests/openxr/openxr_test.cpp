@@ -1,4 +1,4 @@
-#include "openxr_test.h"
+#include "tests/openxr/openxr_test.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -5,7 +5,7 @@
 // This program runs without the core-validation layer: the 1.1.47 layer turns the
 // runtime's XR_ERROR_API_VERSION_UNSUPPORTED into XR_ERROR_INITIALIZATION_FAILED,
 // which hides the very result the retry is made for.
-#include "openxr_host.h"
+#include "tests/openxr/openxr_host.h"
 
 namespace {
 

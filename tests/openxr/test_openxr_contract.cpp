@@ -1,14 +1,14 @@
 // The four natives on the OpenXR backend, frame by frame, against the simulated
 // OpenXR runtime through the library's own Khronos loader and the core-validation
 // layer: what the host receives against what the runtime located and was given.
-#include "openxr_host.h"
+#include "tests/openxr/openxr_host.h"
 
 #include <math.h>
 
 #include <string>
 #include <vector>
 
-#include "sim_view.h"
+#include "tests/support/sim_view.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // Each value against each runtime present, absent or without a headset: which one
 // runs the frames, or which exception the host gets. The boxes (nothing reachable)
 // are in test_openxr_startup_boxes.
-#include "openxr_host.h"
+#include "tests/openxr/openxr_host.h"
 
 #include <string>
 
-#include "sim_view.h"
+#include "tests/support/sim_view.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "message_box_probe.h"
+#include "tests/support/message_box_probe.h"
 
 namespace {
 

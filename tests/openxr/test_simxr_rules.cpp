@@ -1,6 +1,6 @@
 // Rule breaks the simulated OpenXR runtime must catch: each is recorded as a
 // violation and answered with the error OpenXR prescribes.
-#include "openxr_test.h"
+#include "tests/openxr/openxr_test.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 // A full, correct session against the simulated OpenXR runtime through the real
 // loader and the core-validation layer: nothing may be reported as broken.
-#include "openxr_test.h"
+#include "tests/openxr/openxr_test.h"
 
 #include <math.h>
 #include <string.h>

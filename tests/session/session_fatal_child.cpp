@@ -18,9 +18,9 @@
 #include <cstring>
 #include <string>
 
-#include "java_host.h"
-#include "import_hooks.h"
-#include "simhmd_control.h"
+#include "jnihost/java_host.h"
+#include "tests/support/import_hooks.h"
+#include "simhmd/simhmd_control.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "message_box_probe.h"
+#include "tests/support/message_box_probe.h"
 
 namespace {
 

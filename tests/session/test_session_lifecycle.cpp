@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "eye_render_targets.h"
-#include "vr_bridge_state.h"
-#include "eye_windows.h"
-#include "gl_spies.h"
-#include "import_hooks.h"
-#include "linked_natives.h"
-#include "sim_view.h"
+#include "gl/eye_render_targets.h"
+#include "bridge/vr_bridge_state.h"
+#include "tests/support/eye_windows.h"
+#include "tests/support/gl_spies.h"
+#include "tests/support/import_hooks.h"
+#include "tests/support/linked_natives.h"
+#include "tests/support/sim_view.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "java_host.h"
-#include "eye_windows.h"
-#include "message_box_probe.h"
-#include "sim_view.h"
+#include "jnihost/java_host.h"
+#include "tests/support/eye_windows.h"
+#include "tests/support/message_box_probe.h"
+#include "tests/support/sim_view.h"
 
 namespace {
 

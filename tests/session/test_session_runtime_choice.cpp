@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "eye_windows.h"
-#include "gl_spies.h"
-#include "linked_natives.h"
-#include "sim_view.h"
-#include "timeline.h"
-#include "vr_bridge_state.h"
+#include "tests/support/eye_windows.h"
+#include "tests/support/gl_spies.h"
+#include "tests/support/linked_natives.h"
+#include "tests/support/sim_view.h"
+#include "tests/support/timeline.h"
+#include "bridge/vr_bridge_state.h"
 
 namespace {
 

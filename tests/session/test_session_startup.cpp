@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "eye_render_targets.h"
-#include "gl_function_table.h"
-#include "gl_window.h"
-#include "vr_bridge_state.h"
-#include "gl_spies.h"
-#include "linked_natives.h"
-#include "sim_view.h"
-#include "timeline.h"
+#include "gl/eye_render_targets.h"
+#include "gl/gl_function_table.h"
+#include "gl/gl_window.h"
+#include "bridge/vr_bridge_state.h"
+#include "tests/support/gl_spies.h"
+#include "tests/support/linked_natives.h"
+#include "tests/support/sim_view.h"
+#include "tests/support/timeline.h"
 
 namespace {
 

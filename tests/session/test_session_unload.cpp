@@ -5,11 +5,11 @@
 // afresh.
 #include <gtest/gtest.h>
 
-#include "eye_windows.h"
-#include "import_hooks.h"
-#include "java_host.h"
-#include "message_box_probe.h"
-#include "simhmd_control.h"
+#include "tests/support/eye_windows.h"
+#include "tests/support/import_hooks.h"
+#include "jnihost/java_host.h"
+#include "tests/support/message_box_probe.h"
+#include "simhmd/simhmd_control.h"
 
 namespace {
 

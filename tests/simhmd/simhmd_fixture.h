@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "hmd_runtime.h"
-#include "simhmd_control.h"
+#include "platform/libovr/hmd_runtime.h"
+#include "simhmd/simhmd_control.h"
 
 class SimHmdTest : public ::testing::Test {
 protected:

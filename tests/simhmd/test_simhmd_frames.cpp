@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "simhmd_fixture.h"
+#include "tests/simhmd/simhmd_fixture.h"
 
 namespace {
 

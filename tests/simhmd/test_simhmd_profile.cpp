@@ -2,7 +2,7 @@
 // field of view and pixel density, and the eye geometry.
 #include <string.h>
 
-#include "simhmd_fixture.h"
+#include "tests/simhmd/simhmd_fixture.h"
 
 namespace {
 

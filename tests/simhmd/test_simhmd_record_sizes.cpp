@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "simhmd_fixture.h"
+#include "tests/simhmd/simhmd_fixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics_luid.h"
-#include "simhmd_fixture.h"
+#include "tests/support/graphics_luid.h"
+#include "tests/simhmd/simhmd_fixture.h"
 
 namespace {
 

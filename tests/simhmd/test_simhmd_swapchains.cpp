@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "simhmd_fixture.h"
+#include "tests/simhmd/simhmd_fixture.h"
 
 #ifndef GL_SRGB8_ALPHA8
 #define GL_SRGB8_ALPHA8 0x8C43

@@ -2,7 +2,7 @@
 // clock, and tracking state at a time.
 #include <math.h>
 
-#include "simhmd_fixture.h"
+#include "tests/simhmd/simhmd_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "child_environment.h"
+#include "tests/support/child_environment.h"
 
 #include <windows.h>
 

@@ -10,9 +10,9 @@
 
 #include <functional>
 
-#include "java_host.h"
-#include "eye_windows.h"
-#include "sim_view.h"
+#include "jnihost/java_host.h"
+#include "tests/support/eye_windows.h"
+#include "tests/support/sim_view.h"
 
 struct EyeWindowPlace {
     int x, y, w, h;

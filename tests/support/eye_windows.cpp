@@ -1,4 +1,4 @@
-#include "eye_windows.h"
+#include "tests/support/eye_windows.h"
 
 const EyePattern leftEyePattern = {RGB(200, 30, 40), RGB(30, 180, 60), RGB(20, 40, 210), RGB(230, 200, 20),
                                    RGB(250, 250, 250)};

@@ -11,7 +11,7 @@
 
 #include <jni.h>
 
-#include "host_eye_window.h"
+#include "hostkit/host_eye_window.h"
 
 struct EyePattern {
     COLORREF topLeft, topRight, bottomLeft, bottomRight, marker;

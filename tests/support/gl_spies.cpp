@@ -1,4 +1,4 @@
-#include "gl_spies.h"
+#include "tests/support/gl_spies.h"
 
 #include <GL/glext.h>
 #include <GL/wglext.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gl_driver.h"
+#include "gl/gl_driver.h"
 
 namespace {
 

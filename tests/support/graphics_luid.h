@@ -6,7 +6,7 @@
 
 #include <string.h>
 
-#include "hmd_runtime.h"
+#include "platform/libovr/hmd_runtime.h"
 
 inline ovrGraphicsLuid graphicsLuid(DWORD lowPart, LONG highPart)
 {

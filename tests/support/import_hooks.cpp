@@ -1,4 +1,4 @@
-#include "import_hooks.h"
+#include "tests/support/import_hooks.h"
 
 #include <GL/gl.h>
 

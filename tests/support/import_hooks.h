@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "import_patch.h"
+#include "instrumentation/import_patch.h"
 
 // Live handles the product library has made and not yet released, by kind, with the
 // totals of calls. Installed on one module once; counts from then on.

@@ -4,7 +4,7 @@
 
 #include <NET_zarnik_console_VR.h>
 
-#include "java_host.h"
+#include "jnihost/java_host.h"
 
 inline jnihost::Natives linkedNatives()
 {

@@ -1,8 +1,8 @@
-#include "message_box_probe.h"
+#include "tests/support/message_box_probe.h"
 
-#include "child_environment.h"
-#include "message_boxes.h"
-#include "this_program.h"
+#include "tests/support/child_environment.h"
+#include "hostkit/message_boxes.h"
+#include "hostkit/this_program.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "sim_view.h"
+#include "tests/support/sim_view.h"
 
 #include <windows.h>
 

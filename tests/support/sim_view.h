@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "simhmd_control.h"
+#include "simhmd/simhmd_control.h"
 
 std::vector<SimHmdCall> simCalls();
 std::vector<std::string> simCallNames();

@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "java_host.h"
-#include "eye_windows.h"
-#include "import_hooks.h"
-#include "message_box_probe.h"
-#include "sim_view.h"
+#include "jnihost/java_host.h"
+#include "tests/support/eye_windows.h"
+#include "tests/support/import_hooks.h"
+#include "tests/support/message_box_probe.h"
+#include "tests/support/sim_view.h"
 
 class SoakBed : public ::testing::Test {
 protected:

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "message_boxes.h"
+#include "hostkit/message_boxes.h"
 
 namespace {
 

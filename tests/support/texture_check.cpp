@@ -1,4 +1,4 @@
-#include "texture_check.h"
+#include "tests/support/texture_check.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "eye_windows.h"
-#include "sim_view.h"
+#include "tests/support/eye_windows.h"
+#include "tests/support/sim_view.h"
 
 // The fourth byte of each pixel when GDI reads a window into a 32-bit BI_RGB DIB
 // (GDI's own choice; the copy must pass it on as alpha).

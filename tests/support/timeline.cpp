@@ -1,7 +1,7 @@
-#include "timeline.h"
+#include "tests/support/timeline.h"
 
-#include "gl_spies.h"
-#include "simhmd_control.h"
+#include "tests/support/gl_spies.h"
+#include "simhmd/simhmd_control.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "java_host.h"
+#include "jnihost/java_host.h"
 
 class Timeline {
 public:
