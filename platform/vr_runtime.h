@@ -191,8 +191,7 @@ struct VrRuntime {
     bool keepsContextWindow;
 };
 
-// The two runtimes. libovrRuntime is defined in platform/libovr/, openxrRuntime in
-// platform/openxr/ (target zarnik_openxr_runtime, built when that folder has a
-// CMakeLists.txt; until then a stand-in whose initialize always fails).
+// The two runtimes: libovrRuntime is defined in platform/libovr/, openxrRuntime in
+// platform/openxr/.
 extern const VrRuntime libovrRuntime;
 extern const VrRuntime openxrRuntime;
