@@ -6,7 +6,7 @@
 // the bridge and the eye render targets reach the runtime only through it, so
 // nothing above this header knows which runtime runs.
 //
-// Vocabulary. Poses, fields of view and sizes are the design's records (ovrPosef:
+// Vocabulary. Poses, fields of view and sizes are the vendor's records (ovrPosef:
 // orientation quaternion x, y, z, w, then position x, y, z; metres, right-handed,
 // +Y up, -Z forward; ovrFovPort: tangents of the half angles; ovrSizei), whatever
 // the runtime's own types; a runtime converts at its edge. Eye 0 is the left eye.
@@ -81,7 +81,7 @@
 
 #include <windows.h>
 
-#include "platform/libovr/hmd_records.h" // the design's records: ovrPosef, ovrFovPort, ovrSizei, ovrRecti
+#include "platform/libovr/hmd_records.h" // the records only: ovrPosef, ovrFovPort, ovrSizei, ovrRecti
 
 typedef void* VrSession;
 typedef void* VrSwapchain;

@@ -8,7 +8,7 @@ namespace simxr {
 
 namespace {
 
-// The inputs each profile has (spec 6.4), enough for a select-style binding and the
+// The inputs each profile has (OpenXR 6.4), enough for a select-style binding and the
 // common others; "both" means under /user/hand/left and /user/hand/right.
 struct ProfileInputs {
     const char* profile;
@@ -53,7 +53,7 @@ bool listed(const char* const* list, size_t n, const std::string& input)
 }
 
 // Whether a binding path exists in a profile; a parent (…/trigger) resolves to its
-// click, else its value (spec 11.4).
+// click, else its value (OpenXR 11.4).
 bool hasInput(const ProfileInputs& p, const std::string& path)
 {
     for (const char* hand : {"left", "right"}) {
@@ -109,7 +109,7 @@ XRAPI_ATTR XrResult XRAPI_CALL createActionSet(XrInstance instance, const XrActi
     if (!info || !actionSet || info->type != XR_TYPE_ACTION_SET_CREATE_INFO)
         return e.violation(XR_ERROR_VALIDATION_FAILURE, "a create info of type XR_TYPE_ACTION_SET_CREATE_INFO");
     if (!validName(info->actionSetName, sizeof info->actionSetName))
-        return e.violation(XR_ERROR_PATH_FORMAT_INVALID, "actionSetName: lowercase letters, digits, -_. (spec 6.2)");
+        return e.violation(XR_ERROR_PATH_FORMAT_INVALID, "actionSetName: lowercase letters, digits, -_. (OpenXR 6.2)");
     if (!info->localizedActionSetName[0])
         return e.violation(XR_ERROR_LOCALIZED_NAME_INVALID, "localizedActionSetName must not be empty");
     for (auto& [h, set] : state().actionSets) {
@@ -148,7 +148,7 @@ XRAPI_ATTR XrResult XRAPI_CALL createAction(XrActionSet actionSet, const XrActio
     if (set->second.attached)
         return e.violation(XR_ERROR_ACTIONSETS_ALREADY_ATTACHED, "xrCreateAction in an attached action set");
     if (!validName(info->actionName, sizeof info->actionName))
-        return e.violation(XR_ERROR_PATH_FORMAT_INVALID, "actionName: lowercase letters, digits, -_. (spec 6.2)");
+        return e.violation(XR_ERROR_PATH_FORMAT_INVALID, "actionName: lowercase letters, digits, -_. (OpenXR 6.2)");
     if (!info->localizedActionName[0])
         return e.violation(XR_ERROR_LOCALIZED_NAME_INVALID, "localizedActionName must not be empty");
     if (info->actionType != XR_ACTION_TYPE_BOOLEAN_INPUT)
@@ -226,7 +226,7 @@ XRAPI_ATTR XrResult XRAPI_CALL suggestBindings(XrInstance instance, const XrInte
             return e.violation(XR_ERROR_PATH_UNSUPPORTED, "a binding path the interaction profile has");
         added.push_back({info->interactionProfile, b.action, b.binding});
     }
-    // A later suggestion for the same profile replaces the earlier one (spec 11.5).
+    // A later suggestion for the same profile replaces the earlier one (OpenXR 11.5).
     auto& all = state().bindings;
     for (auto it = all.begin(); it != all.end();) {
         auto action = state().actions.find(it->action);

@@ -18,7 +18,7 @@ const Extension extensions[] = {{XR_KHR_OPENGL_ENABLE_EXTENSION_NAME, XR_KHR_ope
                                 {XR_EXT_LOCAL_FLOOR_EXTENSION_NAME, XR_EXT_local_floor_SPEC_VERSION}};
 const XrSystemId systemId = 0x5157;
 
-// The two-call idiom (spec 2.11): count only, too small, or fill.
+// The two-call idiom (OpenXR 2.11): count only, too small, or fill.
 template <typename T, typename Fill>
 XrResult enumerate(Entry& e, uint32_t capacity, uint32_t* count, T* items, uint32_t available, Fill fill)
 {
@@ -105,7 +105,7 @@ XRAPI_ATTR XrResult XRAPI_CALL destroyInstance(XrInstance instance)
     SIMXR_FORCED(e);
     if (!findInstance(instance))
         return e.violation(XR_ERROR_HANDLE_INVALID, "instance is not a live instance");
-    // Children go with their parent (spec 2.7).
+    // Children go with their parent (OpenXR 2.7).
     std::vector<uint64_t> sessions, sets;
     for (auto& [h, s] : state().sessions)
         if (s.instance == instance)
@@ -329,7 +329,7 @@ XRAPI_ATTR XrResult XRAPI_CALL stringToPath(XrInstance instance, const char* str
     if (!string || !path)
         return e.violation(XR_ERROR_VALIDATION_FAILURE, "string and path must not be null");
     if (!validPathString(string))
-        return e.violation(XR_ERROR_PATH_FORMAT_INVALID, "a well-formed path (spec 6.2)");
+        return e.violation(XR_ERROR_PATH_FORMAT_INVALID, "a well-formed path (OpenXR 6.2)");
     *path = intern(string);
     return e.ret(XR_SUCCESS);
 }

@@ -390,7 +390,7 @@ XRAPI_ATTR XrResult XRAPI_CALL endFrame(XrSession session, const XrFrameEndInfo*
         return finish(e.violation(XR_ERROR_SESSION_NOT_RUNNING, "xrEndFrame while the session is not running"));
     if (!s->frameOpen)
         return finish(e.violation(XR_ERROR_CALL_ORDER_INVALID, "xrEndFrame without a begun frame"));
-    // The frame is over whatever the result (spec 10.4: a failed end drops it).
+    // The frame is over whatever the result (OpenXR 10.4: a failed end drops it).
     s->frameOpen = false;
     if (info->displayTime <= 0)
         return finish(e.violation(XR_ERROR_TIME_INVALID, "displayTime must be positive"));

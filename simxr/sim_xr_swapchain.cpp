@@ -1,5 +1,5 @@
 // Swapchains of the simulated runtime: real GL textures made in the session's own
-// context, the acquire / wait / release order of spec 10.1, and the read-back of
+// context, the acquire / wait / release order of OpenXR 10.1, and the read-back of
 // each released image for the frame records.
 #include "simxr/sim_xr.h"
 
