@@ -39,11 +39,13 @@ struct Worker {
     HDC memoryDc = nullptr;
     HGDIOBJ originalBitmap = nullptr; // the memory DC's own, selected back before a delete
     HGDIOBJ selected = nullptr;
-    int madeWindowWidth = 0, madeWindowHeight = 0, madeImageWidth = 0, madeImageHeight = 0, madeBandRows = 0;
-    // The image rows of this worker's bands, bottom-up as the texture holds them.
+    int madeWindowWidth = 0, madeWindowHeight = 0, madeImageWidth = 0, madeImageHeight = 0, madeBandRows = 0,
+        madeWorkerCount = 0;
+    // The image rows of this worker's bands, each bottom-up as the texture holds
+    // them, the first band's highest in memory.
     HBITMAP image = nullptr;
     uint32_t* imageBits = nullptr;
-    int firstBand = 0, endBand = 0, topRow = 0, rows = 0;
+    int rows = 0;
     HBITMAP source = nullptr; // a scaled window: window rows of one band, top-down
     uint32_t* sourceBits = nullptr;
     int sourceRows = 0;
@@ -123,12 +125,13 @@ void releaseSizedObjects(Worker& w)
     free(w.blendedRow);
     free(w.tapRows);
     w.image = w.source = nullptr;
-    w.firstBand = w.endBand = w.topRow = w.rows = 0;
+    w.rows = 0;
     w.imageBits = w.sourceBits = nullptr;
     w.blendedRow = nullptr;
     w.tapRows = nullptr;
     w.sourceRows = 0;
     w.madeWindowWidth = w.madeWindowHeight = w.madeImageWidth = w.madeImageHeight = w.madeBandRows = 0;
+    w.madeWorkerCount = 0;
 }
 
 void releaseWorkerObjects(Worker& w)
@@ -151,13 +154,15 @@ void sourceSpan(const EyeWorkOrder& o, int band, int& first, int& count)
     count = o.rows->first[bottom - 1] + o.rows->count[bottom - 1] - first;
 }
 
-// This worker's share of the order: a run of whole bands, so that its image rows
-// are one DIB section of its own.
-void shareOf(const EyeWork& e, int index, int& firstBand, int& endBand)
+int rowsOfBand(const EyeWorkOrder& o, int band)
 {
-    firstBand = index * e.order.bandCount / e.workerCount;
-    endBand = (index + 1) * e.order.bandCount / e.workerCount;
+    const int top = band * o.bandRows;
+    return o.imageHeight - top < o.bandRows ? o.imageHeight - top : o.bandRows;
 }
+
+// The eye's workers take its bands in turn, so that they come out in the order
+// they go up; a worker's bands lie one after another in its DIB section.
+int slotOfBand(const EyeWork& e, int band) { return band / e.workerCount; }
 
 bool makeObjects(Worker& w, EyeWork& e, HDC windowDc)
 {
@@ -167,22 +172,18 @@ bool makeObjects(Worker& w, EyeWork& e, HDC windowDc)
         if (!w.memoryDc)
             return false;
     }
-    int firstBand = 0, endBand = 0;
-    shareOf(e, w.index, firstBand, endBand);
     if (w.madeWindowWidth == o.windowWidth && w.madeWindowHeight == o.windowHeight &&
         w.madeImageWidth == o.imageWidth && w.madeImageHeight == o.imageHeight && w.madeBandRows == o.bandRows &&
-        w.firstBand == firstBand && w.endBand == endBand)
+        w.madeWorkerCount == e.workerCount)
         return true;
     releaseSizedObjects(w);
-    w.firstBand = firstBand;
-    w.endBand = endBand;
-    w.topRow = firstBand * o.bandRows;
-    w.rows = (endBand * o.bandRows < o.imageHeight ? endBand * o.bandRows : o.imageHeight) - w.topRow;
+    for (int band = w.index; band < o.bandCount; band += e.workerCount)
+        w.rows += rowsOfBand(o, band);
     w.image = makeDibSection(w.memoryDc, o.imageWidth, w.rows, w.imageBits);
     if (!w.image)
         return false;
     if (scaledOrder(o)) {
-        for (int band = firstBand; band < endBand; ++band) {
+        for (int band = w.index; band < o.bandCount; band += e.workerCount) {
             int first = 0, count = 0;
             sourceSpan(o, band, first, count);
             if (count > w.sourceRows)
@@ -200,6 +201,7 @@ bool makeObjects(Worker& w, EyeWork& e, HDC windowDc)
     w.madeImageWidth = o.imageWidth;
     w.madeImageHeight = o.imageHeight;
     w.madeBandRows = o.bandRows;
+    w.madeWorkerCount = e.workerCount;
     return true;
 }
 
@@ -208,28 +210,31 @@ bool failed(const EyeWork& e, unsigned generation)
     return e.failedGeneration.load(std::memory_order_acquire) == generation;
 }
 
-// This worker's memory of image rows [top, top + rows): bottom-up, the last of
-// them first.
-uint32_t* bandMemory(const Worker& w, const EyeWorkOrder& o, int top, int rows)
+// Where this worker keeps the rows of band `band`, `rows` of them: bottom-up, the
+// band's last row first.
+uint32_t* bandMemory(const Worker& w, const EyeWork& e, int band, int rows)
 {
-    return w.imageBits + static_cast<size_t>(w.rows - (top - w.topRow) - rows) * o.imageWidth;
+    const int firstRow = slotOfBand(e, band) * e.order.bandRows; // in the DIB section's rows, top-down
+    return w.imageBits + static_cast<size_t>(w.rows - firstRow - rows) * e.order.imageWidth;
 }
 
-// Unscaled: straight into the image rows, whose memory holds them bottom-up.
-bool copyBand(Worker& w, const EyeWorkOrder& o, HDC windowDc, int top, int rows)
+// Unscaled: straight into the band's rows, whose memory holds them bottom-up.
+bool copyBand(Worker& w, const EyeWork& e, HDC windowDc, int band, int top, int rows)
 {
     selectIntoDc(w, w.image);
-    return copyWindowRows(w.memoryDc, top - w.topRow, windowDc, top, o.imageWidth, rows);
+    return copyWindowRows(w.memoryDc, slotOfBand(e, band) * e.order.bandRows, windowDc, top, e.order.imageWidth,
+                          rows);
 }
 
-bool filterBand(Worker& w, const EyeWorkOrder& o, HDC windowDc, int band, int top, int rows)
+bool filterBand(Worker& w, const EyeWork& e, HDC windowDc, int band, int top, int rows)
 {
+    const EyeWorkOrder& o = e.order;
     int first = 0, count = 0;
     sourceSpan(o, band, first, count);
     selectIntoDc(w, w.source);
     if (!copyWindowRows(w.memoryDc, 0, windowDc, first, o.windowWidth, count))
         return false;
-    uint32_t* bottom = bandMemory(w, o, top, rows);
+    uint32_t* bottom = bandMemory(w, e, band, rows);
     for (int y = top; y < top + rows; ++y) {
         for (int k = 0; k < o.rows->count[y]; ++k)
             w.tapRows[k] = w.sourceBits + static_cast<size_t>(o.rows->first[y] + k - first) * o.windowWidth;
@@ -258,17 +263,17 @@ void runOrder(Worker& w, EyeWork& e, unsigned generation)
         e.failedGeneration.store(generation, std::memory_order_release);
 
     const bool scaled = scaledOrder(o);
-    for (int band = w.firstBand; ok && band < w.endBand; ++band) {
+    for (int band = w.index; ok && band < o.bandCount; band += e.workerCount) {
         if (failed(e, generation))
             break;
         const int top = band * o.bandRows;
-        const int rows = o.imageHeight - top < o.bandRows ? o.imageHeight - top : o.bandRows;
-        ok = scaled ? filterBand(w, o, windowDc, band, top, rows) : copyBand(w, o, windowDc, top, rows);
+        const int rows = rowsOfBand(o, band);
+        ok = scaled ? filterBand(w, e, windowDc, band, top, rows) : copyBand(w, e, windowDc, band, top, rows);
         if (!ok) {
             e.failedGeneration.store(generation, std::memory_order_release);
             break;
         }
-        uint32_t* texels = bandMemory(w, o, top, rows);
+        uint32_t* texels = bandMemory(w, e, band, rows);
         if (o.swapBytes)
             reorderForTexture(texels, static_cast<size_t>(o.imageWidth) * rows);
         e.bandTexels[band] = texels;

@@ -51,15 +51,12 @@ void releaseFilters(EyeFilters& f)
     f = EyeFilters();
 }
 
-// A worker's unscaled bands are half the upload's usual: the first eye's first band
-// is ready sooner, and the uploads join published bands anyway (measured quicker at
-// 640 x 720, no slower at 1344 x 1600; a scaled window's bands stay whole, as each
-// copies the window rows its filter overlaps again).
-const int unscaledWorkerBandBytes = uploadBandBytes / 2;
-
-int bandRowsFor(int imageWidth, int imageHeight, bool scaled)
+// A worker's bands are whole upload bands: each BitBlt has a cost of its own, and
+// the eye's worker, not its upload, sets the first eye's pace (quarter bands
+// measured 10 to 15 % slower at 1344 x 1600, and no quicker at 640 x 720).
+int bandRowsFor(int imageWidth, int imageHeight)
 {
-    const int rows = (scaled ? uploadBandBytes : unscaledWorkerBandBytes) / (4 * imageWidth);
+    const int rows = uploadBandBytes / (4 * imageWidth);
     return rows < 1 ? 1 : rows < imageHeight ? rows : imageHeight;
 }
 
@@ -280,7 +277,7 @@ Begin beginOnWorkers(int eye, HWND window, int textureWidth, int textureHeight, 
     order.windowHeight = h;
     order.imageWidth = begun.image.width;
     order.imageHeight = begun.image.height;
-    order.bandRows = bandRowsFor(begun.image.width, begun.image.height, scaled);
+    order.bandRows = bandRowsFor(begun.image.width, begun.image.height);
     order.bandCount = (begun.image.height + order.bandRows - 1) / order.bandRows;
     order.swapBytes = currentUploadFormat() == UploadFormat::Rgba;
     order.columns = scaled ? &f.columns : nullptr;
