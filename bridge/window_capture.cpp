@@ -52,8 +52,8 @@ void releaseFilters(EyeFilters& f)
 }
 
 // A worker's bands are whole upload bands: each BitBlt has a cost of its own, and
-// the eye's worker, not its upload, sets the first eye's pace (quarter bands
-// measured 10 to 15 % slower at 1344 x 1600, and no quicker at 640 x 720).
+// the eye's worker, not its upload, sets the first eye's pace (half bands
+// measured 5 to 10 % slower at 1344 x 1600, and no quicker at 640 x 720).
 int bandRowsFor(int imageWidth, int imageHeight)
 {
     const int rows = uploadBandBytes / (4 * imageWidth);
