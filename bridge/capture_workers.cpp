@@ -222,8 +222,7 @@ uint32_t* bandMemory(const Worker& w, const EyeWork& e, int band, int rows)
 bool copyBand(Worker& w, const EyeWork& e, HDC windowDc, int band, int top, int rows)
 {
     selectIntoDc(w, w.image);
-    return copyWindowRows(w.memoryDc, slotOfBand(e, band) * e.order.bandRows, windowDc, top, e.order.imageWidth,
-                          rows);
+    return copyWindowRows(w.memoryDc, slotOfBand(e, band) * e.order.bandRows, windowDc, top, e.order.imageWidth, rows);
 }
 
 bool filterBand(Worker& w, const EyeWork& e, HDC windowDc, int band, int top, int rows)
