@@ -35,7 +35,9 @@ long liveCaptureObjects(const SystemObjectCounts& c)
 struct FailingGdiCall {
     const char* name;
     FailingCall call;
-    int passing; // the left eye's calls of it that go through before one fails
+    int passing;                    // the left eye's calls of it that go through before one fails
+    int width = 1280, height = 720; // the left window's client area when it fails
+    long keptByTheLeftEye = 2;      // once whole again: its workers' DCs and DIB sections
 };
 
 class CaptureGdiFailures : public ::testing::TestWithParam<FailingGdiCall>, protected InEyeWindowSession {
@@ -50,6 +52,7 @@ protected:
     void TearDown() override
     {
         failNextCalls(GetParam().call, 0);
+        left->resize(1280, 720);
         EXPECT_EQ(host->violationReport(), "");
     }
 };
@@ -58,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(LeftEyesCall, CaptureGdiFailures,
                          ::testing::Values(FailingGdiCall{"BitBlt", FailingCall::BitBlt, 0},
                                            // 1280 x 720 goes in bands of well under 720 / 5 rows.
                                            FailingGdiCall{"BitBltOfALaterBand", FailingCall::BitBlt, 4},
+                                           // Scaled down to fit: four workers take its bands in
+                                           // turn, and the sixth copy is a second band of one.
+                                           FailingGdiCall{"BitBltOfALaterBandScaled", FailingCall::BitBlt, 5, 2016,
+                                                          1134, 4 * 3},
                                            FailingGdiCall{"CreateDIBSection", FailingCall::CreateDIBSection, 0},
                                            FailingGdiCall{"CreateCompatibleDC", FailingCall::CreateCompatibleDC, 0}),
                          [](const ::testing::TestParamInfo<FailingGdiCall>& info) { return info.param.name; });
@@ -72,7 +79,7 @@ TEST_P(CaptureGdiFailures, leaveThatEyeClearAndWholeTheFrameSubmittedNothingHeld
         left->resize(640, 360);
         for (int i = 0; i < 4; ++i)
             frame();
-        left->resize(1280, 720);
+        left->resize(GetParam().width, GetParam().height);
     }
     const unsigned framesBefore = simhmd_GetFrameCount();
     failNextCalls(GetParam().call, 1, GetParam().passing, left->handle());
@@ -99,11 +106,20 @@ TEST_P(CaptureGdiFailures, leaveThatEyeClearAndWholeTheFrameSubmittedNothingHeld
     const SimHmdFrame next = frame();
 
     EXPECT_EQ(next.frameIndex, failed.frameIndex + 1);
-    EXPECT_EQ(next.layers[0].Viewport[ovrEye_Left].Pos.y, textureHeight - 720);
-    EXPECT_EQ(differencesFromWindow(committedPixels(next.layers[0].ColorTexture[ovrEye_Left]), *left,
-                                    fourthByteGdiDelivers(left->handle())),
-              "");
-    EXPECT_EQ(liveCaptureObjects(systemObjectCounts()) - held, 4);
+    const ovrRecti& whole = next.layers[0].Viewport[ovrEye_Left];
+    if (GetParam().width <= textureWidth) {
+        EXPECT_EQ(whole.Pos.y, textureHeight - 720);
+        EXPECT_EQ(differencesFromWindow(committedPixels(next.layers[0].ColorTexture[ovrEye_Left]), *left,
+                                        fourthByteGdiDelivers(left->handle())),
+                  "");
+    } else {
+        EXPECT_EQ(whole.Size.w, textureWidth);
+        EXPECT_EQ(whole.Size.h, GetParam().height * textureWidth / GetParam().width);
+        EXPECT_EQ(differencesFromScaledWindow(committedPixels(next.layers[0].ColorTexture[ovrEye_Left]), *left,
+                                              fourthByteGdiDelivers(left->handle()), whole.Size.w, whole.Size.h),
+                  "");
+    }
+    EXPECT_EQ(liveCaptureObjects(systemObjectCounts()) - held, GetParam().keptByTheLeftEye + 2);
 }
 
 // The order of the capture's GDI calls, on both routes and across the remakes of a
