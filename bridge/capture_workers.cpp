@@ -10,11 +10,11 @@
 
 namespace {
 
-// An unscaled copy keeps about pace with the eye's upload on one worker, which
-// keeps one memory DC and one DIB section an eye, as the single-thread route (two
-// workers an eye measured no quicker here: their BitBlts contend); a scaled one
-// waits on the filter's arithmetic, which four share.
-const int unscaledWorkersPerEye = 1;
+// An unscaled copy has one worker making its BitBlts, which keeps one memory DC
+// and one DIB section an eye, as the single-thread route (two copying workers an
+// eye measured slower: BitBlts out of one window do not run side by side); a
+// scaled one waits on the filter's arithmetic, which four share.
+const int unscaledCopiersPerEye = 1;
 const int maxWorkersPerEye = 4;
 // Long enough that a host's frames keep their workers; short enough that a host
 // that freed the library without vrDestroy sees it unloaded soon after.
@@ -58,8 +58,10 @@ struct EyeWork {
     Command command = Copy;
     unsigned generation = 0;
     int workerCount = 0;
+    int copierCount = 0; // the first workers copy; one after them, if any, swaps what they copied
     std::atomic<unsigned>* published = nullptr; // per band: the generation that wrote it
-    const uint32_t** bandTexels = nullptr;      // per band: where its rows are, set before it is published
+    std::atomic<unsigned>* copied = nullptr;    // per band, with a swapper: the generation that copied it
+    const uint32_t** bandTexels = nullptr;      // per band: where its rows are, set before it is copied
     int publishedCapacity = 0;
     std::atomic<unsigned> failedGeneration{0};
     std::atomic<unsigned> readyGeneration{0};    // a worker made its objects: bands may go up
@@ -162,7 +164,7 @@ int rowsOfBand(const EyeWorkOrder& o, int band)
 
 // The eye's workers take its bands in turn, so that they come out in the order
 // they go up; a worker's bands lie one after another in its DIB section.
-int slotOfBand(const EyeWork& e, int band) { return band / e.workerCount; }
+int slotOfBand(const EyeWork& e, int band) { return band / e.copierCount; }
 
 bool makeObjects(Worker& w, EyeWork& e, HDC windowDc)
 {
@@ -174,16 +176,16 @@ bool makeObjects(Worker& w, EyeWork& e, HDC windowDc)
     }
     if (w.madeWindowWidth == o.windowWidth && w.madeWindowHeight == o.windowHeight &&
         w.madeImageWidth == o.imageWidth && w.madeImageHeight == o.imageHeight && w.madeBandRows == o.bandRows &&
-        w.madeWorkerCount == e.workerCount)
+        w.madeWorkerCount == e.copierCount)
         return true;
     releaseSizedObjects(w);
-    for (int band = w.index; band < o.bandCount; band += e.workerCount)
+    for (int band = w.index; band < o.bandCount; band += e.copierCount)
         w.rows += rowsOfBand(o, band);
     w.image = makeDibSection(w.memoryDc, o.imageWidth, w.rows, w.imageBits);
     if (!w.image)
         return false;
     if (scaledOrder(o)) {
-        for (int band = w.index; band < o.bandCount; band += e.workerCount) {
+        for (int band = w.index; band < o.bandCount; band += e.copierCount) {
             int first = 0, count = 0;
             sourceSpan(o, band, first, count);
             if (count > w.sourceRows)
@@ -201,7 +203,7 @@ bool makeObjects(Worker& w, EyeWork& e, HDC windowDc)
     w.madeImageWidth = o.imageWidth;
     w.madeImageHeight = o.imageHeight;
     w.madeBandRows = o.bandRows;
-    w.madeWorkerCount = e.workerCount;
+    w.madeWorkerCount = e.copierCount;
     return true;
 }
 
@@ -262,7 +264,7 @@ void runOrder(Worker& w, EyeWork& e, unsigned generation)
         e.failedGeneration.store(generation, std::memory_order_release);
 
     const bool scaled = scaledOrder(o);
-    for (int band = w.index; ok && band < o.bandCount; band += e.workerCount) {
+    for (int band = w.index; ok && band < o.bandCount; band += e.copierCount) {
         if (failed(e, generation))
             break;
         const int top = band * o.bandRows;
@@ -273,9 +275,13 @@ void runOrder(Worker& w, EyeWork& e, unsigned generation)
             break;
         }
         uint32_t* texels = bandMemory(w, e, band, rows);
+        e.bandTexels[band] = texels;
+        if (e.copierCount < e.workerCount) {
+            e.copied[band].store(generation, std::memory_order_release);
+            continue;
+        }
         if (o.swapBytes)
             reorderForTexture(texels, static_cast<size_t>(o.imageWidth) * rows);
-        e.bandTexels[band] = texels;
         e.published[band].store(generation, std::memory_order_release);
     }
     // A window resized, minimised or destroyed while its rows were copied gave
@@ -284,6 +290,22 @@ void runOrder(Worker& w, EyeWork& e, unsigned generation)
         e.failedGeneration.store(generation, std::memory_order_release);
     if (windowDc)
         ReleaseDC(o.window, windowDc);
+}
+
+// The swapper: each band into the upload's byte order once its copier has it, so
+// that the copier goes straight on to the next band's BitBlt.
+void runSwaps(EyeWork& e, unsigned generation)
+{
+    const EyeWorkOrder& o = e.order;
+    for (int band = 0; band < o.bandCount; ++band) {
+        waitUntil(
+            [&] { return e.copied[band].load(std::memory_order_acquire) == generation || failed(e, generation); });
+        if (e.copied[band].load(std::memory_order_acquire) != generation)
+            return;
+        reorderForTexture(const_cast<uint32_t*>(e.bandTexels[band]),
+                          static_cast<size_t>(o.imageWidth) * rowsOfBand(o, band));
+        e.published[band].store(generation, std::memory_order_release);
+    }
 }
 
 DWORD WINAPI workerMain(void* parameter)
@@ -303,10 +325,17 @@ DWORD WINAPI workerMain(void* parameter)
         const unsigned generation = e.generation;
         if (e.command == Quit)
             break;
-        runOrder(w, e, generation);
+        if (w.index < e.copierCount)
+            runOrder(w, e, generation);
+        else {
+            releaseWorkerObjects(w); // kept from an order it copied for
+            runSwaps(e, generation);
+        }
         if (failed(e, generation)) {
-            // The bands already published may still be going up.
+            // The bands already published may still be going up, or be swapped.
             waitUntil([&] { return e.uploadedGeneration.load(std::memory_order_acquire) == generation; });
+            for (int i = e.copierCount; i < e.workerCount && w.index < e.copierCount; ++i)
+                waitUntil([&] { return e.workers[i].doneGeneration.load(std::memory_order_acquire) == generation; });
             releaseWorkerObjects(w);
         }
         w.state.store(Idle, std::memory_order_release);
@@ -361,26 +390,38 @@ bool growPublished(EyeWork& e, int bands)
     if (bands <= e.publishedCapacity)
         return true;
     auto* grown = static_cast<std::atomic<unsigned>*>(calloc(bands, sizeof(std::atomic<unsigned>)));
+    auto* copied = static_cast<std::atomic<unsigned>*>(calloc(bands, sizeof(std::atomic<unsigned>)));
     auto* texels = static_cast<const uint32_t**>(calloc(bands, sizeof(uint32_t*)));
-    if (!grown || !texels) {
+    if (!grown || !copied || !texels) {
         free(grown);
+        free(copied);
         free(texels);
         return false;
     }
     free(e.published);
+    free(e.copied);
     free(e.bandTexels);
     e.published = grown;
+    e.copied = copied;
     e.bandTexels = texels;
     e.publishedCapacity = bands;
     return true;
+}
+
+int copiersForOrder(const EyeWorkOrder& order)
+{
+    const int most = scaledOrder(order) ? maxWorkersPerEye : unscaledCopiersPerEye;
+    return order.bandCount < most ? order.bandCount : most;
 }
 
 } // namespace
 
 int workersForOrder(const EyeWorkOrder& order)
 {
-    const int most = scaledOrder(order) ? maxWorkersPerEye : unscaledWorkersPerEye;
-    return order.bandCount < most ? order.bandCount : most;
+    // An unscaled copy is paced by its BitBlts, which it alone can make: the swap
+    // goes to a worker of its own.
+    const bool swapper = !scaledOrder(order) && order.swapBytes && order.bandCount > 1;
+    return copiersForOrder(order) + (swapper ? 1 : 0);
 }
 
 bool beginEyeWork(int eye, const EyeWorkOrder& order)
@@ -401,6 +442,7 @@ bool beginEyeWork(int eye, const EyeWorkOrder& order)
     e.order = order;
     e.command = Copy;
     e.workerCount = count;
+    e.copierCount = copiersForOrder(order);
     e.generation += 1;
     // The wake's lock orders these writes before the worker's reads.
     for (int i = 0; i < count; ++i)
@@ -468,8 +510,10 @@ void forgetCaptureWorkers()
             w.state.store(Absent);
         }
         free(e.published);
+        free(e.copied);
         free(e.bandTexels);
         e.published = nullptr;
+        e.copied = nullptr;
         e.bandTexels = nullptr;
         e.publishedCapacity = 0;
     }
