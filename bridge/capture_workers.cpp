@@ -64,6 +64,7 @@ struct EyeWork {
     const uint32_t** bandTexels = nullptr;      // per band: where its rows are, set before it is copied
     int publishedCapacity = 0;
     std::atomic<unsigned> failedGeneration{0};
+    std::atomic<int> copiersDone{0};             // of the order: copiers past their last band and their check
     std::atomic<unsigned> readyGeneration{0};    // a worker made its objects: bands may go up
     std::atomic<unsigned> uploadedGeneration{0}; // the frame thread reads no band of it any more
     Worker workers[maxWorkersPerEye];
@@ -325,9 +326,13 @@ DWORD WINAPI workerMain(void* parameter)
         const unsigned generation = e.generation;
         if (e.command == Quit)
             break;
-        if (w.index < e.copierCount)
+        if (w.index < e.copierCount) {
             runOrder(w, e, generation);
-        else {
+            // A copier may fail after another has finished: each decides what to
+            // keep only once every copier's outcome is in.
+            e.copiersDone.fetch_add(1, std::memory_order_acq_rel);
+            waitUntil([&] { return e.copiersDone.load(std::memory_order_acquire) == e.copierCount; });
+        } else {
             releaseWorkerObjects(w); // kept from an order it copied for
             runSwaps(e, generation);
         }
@@ -443,6 +448,7 @@ bool beginEyeWork(int eye, const EyeWorkOrder& order)
     e.command = Copy;
     e.workerCount = count;
     e.copierCount = copiersForOrder(order);
+    e.copiersDone.store(0, std::memory_order_relaxed);
     e.generation += 1;
     // The wake's lock orders these writes before the worker's reads.
     for (int i = 0; i < count; ++i)
