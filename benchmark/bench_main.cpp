@@ -218,10 +218,10 @@ int main(int argc, char** argv)
         const double bytesPerFrame = 2.0 * size.w * size.h * 4;
 
         // The library's threads at this size: the frame thread and its capture
-        // workers, an eye's copier and its swapper (llvmpipe takes GL_RGBA), or four
-        // for a window scaled down to fit the simulated headset's 1344 x 1600 texture.
+        // workers, one an eye, four for a window scaled down to fit the simulated
+        // headset's 1344 x 1600 texture.
         const bool larger = size.w > 1344 || size.h > 1600;
-        const int libraryThreads = 1 + 2 * (larger ? 4 : 2);
+        const int libraryThreads = 1 + 2 * (larger ? 4 : 1);
         RouteResult floor = {"memcpy", bytesPerFrame, {}, 1};
         RouteResult threadedCopy = {"copy_threads", bytesPerFrame, {}, libraryThreads};
         bench::CopyFloor copies(static_cast<size_t>(size.w) * size.h * 4, libraryThreads);

@@ -10,11 +10,11 @@
 
 namespace {
 
-// An unscaled copy has one worker making its BitBlts, which keeps one memory DC
-// and one DIB section an eye, as the single-thread route (two copying workers an
-// eye measured slower: BitBlts out of one window do not run side by side); a
-// scaled one waits on the filter's arithmetic, which four share.
-const int unscaledCopiersPerEye = 1;
+// An unscaled copy keeps about pace with the eye's upload on one worker, which
+// keeps one memory DC and one DIB section an eye, as the single-thread route (two
+// workers an eye measured no quicker here: their BitBlts contend); a scaled one
+// waits on the filter's arithmetic, which four share.
+const int unscaledWorkersPerEye = 1;
 const int maxWorkersPerEye = 4;
 // Long enough that a host's frames keep their workers; short enough that a host
 // that freed the library without vrDestroy sees it unloaded soon after.
@@ -58,13 +58,11 @@ struct EyeWork {
     Command command = Copy;
     unsigned generation = 0;
     int workerCount = 0;
-    int copierCount = 0; // the first workers copy; one after them, if any, swaps what they copied
     std::atomic<unsigned>* published = nullptr; // per band: the generation that wrote it
-    std::atomic<unsigned>* copied = nullptr;    // per band, with a swapper: the generation that copied it
-    const uint32_t** bandTexels = nullptr;      // per band: where its rows are, set before it is copied
+    const uint32_t** bandTexels = nullptr;      // per band: where its rows are, set before it is published
     int publishedCapacity = 0;
     std::atomic<unsigned> failedGeneration{0};
-    std::atomic<int> copiersDone{0};             // of the order: copiers past their last band and their check
+    std::atomic<int> workersDone{0};             // of the order: workers past their last band and their check
     std::atomic<unsigned> readyGeneration{0};    // a worker made its objects: bands may go up
     std::atomic<unsigned> uploadedGeneration{0}; // the frame thread reads no band of it any more
     Worker workers[maxWorkersPerEye];
@@ -165,7 +163,7 @@ int rowsOfBand(const EyeWorkOrder& o, int band)
 
 // The eye's workers take its bands in turn, so that they come out in the order
 // they go up; a worker's bands lie one after another in its DIB section.
-int slotOfBand(const EyeWork& e, int band) { return band / e.copierCount; }
+int slotOfBand(const EyeWork& e, int band) { return band / e.workerCount; }
 
 bool makeObjects(Worker& w, EyeWork& e, HDC windowDc)
 {
@@ -177,16 +175,16 @@ bool makeObjects(Worker& w, EyeWork& e, HDC windowDc)
     }
     if (w.madeWindowWidth == o.windowWidth && w.madeWindowHeight == o.windowHeight &&
         w.madeImageWidth == o.imageWidth && w.madeImageHeight == o.imageHeight && w.madeBandRows == o.bandRows &&
-        w.madeWorkerCount == e.copierCount)
+        w.madeWorkerCount == e.workerCount)
         return true;
     releaseSizedObjects(w);
-    for (int band = w.index; band < o.bandCount; band += e.copierCount)
+    for (int band = w.index; band < o.bandCount; band += e.workerCount)
         w.rows += rowsOfBand(o, band);
     w.image = makeDibSection(w.memoryDc, o.imageWidth, w.rows, w.imageBits);
     if (!w.image)
         return false;
     if (scaledOrder(o)) {
-        for (int band = w.index; band < o.bandCount; band += e.copierCount) {
+        for (int band = w.index; band < o.bandCount; band += e.workerCount) {
             int first = 0, count = 0;
             sourceSpan(o, band, first, count);
             if (count > w.sourceRows)
@@ -204,7 +202,7 @@ bool makeObjects(Worker& w, EyeWork& e, HDC windowDc)
     w.madeImageWidth = o.imageWidth;
     w.madeImageHeight = o.imageHeight;
     w.madeBandRows = o.bandRows;
-    w.madeWorkerCount = e.copierCount;
+    w.madeWorkerCount = e.workerCount;
     return true;
 }
 
@@ -265,7 +263,7 @@ void runOrder(Worker& w, EyeWork& e, unsigned generation)
         e.failedGeneration.store(generation, std::memory_order_release);
 
     const bool scaled = scaledOrder(o);
-    for (int band = w.index; ok && band < o.bandCount; band += e.copierCount) {
+    for (int band = w.index; ok && band < o.bandCount; band += e.workerCount) {
         if (failed(e, generation))
             break;
         const int top = band * o.bandRows;
@@ -276,13 +274,9 @@ void runOrder(Worker& w, EyeWork& e, unsigned generation)
             break;
         }
         uint32_t* texels = bandMemory(w, e, band, rows);
-        e.bandTexels[band] = texels;
-        if (e.copierCount < e.workerCount) {
-            e.copied[band].store(generation, std::memory_order_release);
-            continue;
-        }
         if (o.swapBytes)
             reorderForTexture(texels, static_cast<size_t>(o.imageWidth) * rows);
+        e.bandTexels[band] = texels;
         e.published[band].store(generation, std::memory_order_release);
     }
     // A window resized, minimised or destroyed while its rows were copied gave
@@ -291,22 +285,6 @@ void runOrder(Worker& w, EyeWork& e, unsigned generation)
         e.failedGeneration.store(generation, std::memory_order_release);
     if (windowDc)
         ReleaseDC(o.window, windowDc);
-}
-
-// The swapper: each band into the upload's byte order once its copier has it, so
-// that the copier goes straight on to the next band's BitBlt.
-void runSwaps(EyeWork& e, unsigned generation)
-{
-    const EyeWorkOrder& o = e.order;
-    for (int band = 0; band < o.bandCount; ++band) {
-        waitUntil(
-            [&] { return e.copied[band].load(std::memory_order_acquire) == generation || failed(e, generation); });
-        if (e.copied[band].load(std::memory_order_acquire) != generation)
-            return;
-        reorderForTexture(const_cast<uint32_t*>(e.bandTexels[band]),
-                          static_cast<size_t>(o.imageWidth) * rowsOfBand(o, band));
-        e.published[band].store(generation, std::memory_order_release);
-    }
 }
 
 DWORD WINAPI workerMain(void* parameter)
@@ -326,21 +304,14 @@ DWORD WINAPI workerMain(void* parameter)
         const unsigned generation = e.generation;
         if (e.command == Quit)
             break;
-        if (w.index < e.copierCount) {
-            runOrder(w, e, generation);
-            // A copier may fail after another has finished: each decides what to
-            // keep only once every copier's outcome is in.
-            e.copiersDone.fetch_add(1, std::memory_order_acq_rel);
-            waitUntil([&] { return e.copiersDone.load(std::memory_order_acquire) == e.copierCount; });
-        } else {
-            releaseWorkerObjects(w); // kept from an order it copied for
-            runSwaps(e, generation);
-        }
+        runOrder(w, e, generation);
+        // A worker may fail after another has finished: each decides what to keep
+        // only once every worker's outcome is in.
+        e.workersDone.fetch_add(1, std::memory_order_acq_rel);
+        waitUntil([&] { return e.workersDone.load(std::memory_order_acquire) == e.workerCount; });
         if (failed(e, generation)) {
-            // The bands already published may still be going up, or be swapped.
+            // The bands already published may still be going up.
             waitUntil([&] { return e.uploadedGeneration.load(std::memory_order_acquire) == generation; });
-            for (int i = e.copierCount; i < e.workerCount && w.index < e.copierCount; ++i)
-                waitUntil([&] { return e.workers[i].doneGeneration.load(std::memory_order_acquire) == generation; });
             releaseWorkerObjects(w);
         }
         w.state.store(Idle, std::memory_order_release);
@@ -395,38 +366,26 @@ bool growPublished(EyeWork& e, int bands)
     if (bands <= e.publishedCapacity)
         return true;
     auto* grown = static_cast<std::atomic<unsigned>*>(calloc(bands, sizeof(std::atomic<unsigned>)));
-    auto* copied = static_cast<std::atomic<unsigned>*>(calloc(bands, sizeof(std::atomic<unsigned>)));
     auto* texels = static_cast<const uint32_t**>(calloc(bands, sizeof(uint32_t*)));
-    if (!grown || !copied || !texels) {
+    if (!grown || !texels) {
         free(grown);
-        free(copied);
         free(texels);
         return false;
     }
     free(e.published);
-    free(e.copied);
     free(e.bandTexels);
     e.published = grown;
-    e.copied = copied;
     e.bandTexels = texels;
     e.publishedCapacity = bands;
     return true;
-}
-
-int copiersForOrder(const EyeWorkOrder& order)
-{
-    const int most = scaledOrder(order) ? maxWorkersPerEye : unscaledCopiersPerEye;
-    return order.bandCount < most ? order.bandCount : most;
 }
 
 } // namespace
 
 int workersForOrder(const EyeWorkOrder& order)
 {
-    // An unscaled copy is paced by its BitBlts, which it alone can make: the swap
-    // goes to a worker of its own.
-    const bool swapper = !scaledOrder(order) && order.swapBytes && order.bandCount > 1;
-    return copiersForOrder(order) + (swapper ? 1 : 0);
+    const int most = scaledOrder(order) ? maxWorkersPerEye : unscaledWorkersPerEye;
+    return order.bandCount < most ? order.bandCount : most;
 }
 
 bool beginEyeWork(int eye, const EyeWorkOrder& order)
@@ -447,8 +406,7 @@ bool beginEyeWork(int eye, const EyeWorkOrder& order)
     e.order = order;
     e.command = Copy;
     e.workerCount = count;
-    e.copierCount = copiersForOrder(order);
-    e.copiersDone.store(0, std::memory_order_relaxed);
+    e.workersDone.store(0, std::memory_order_relaxed);
     e.generation += 1;
     // The wake's lock orders these writes before the worker's reads.
     for (int i = 0; i < count; ++i)
@@ -516,10 +474,8 @@ void forgetCaptureWorkers()
             w.state.store(Absent);
         }
         free(e.published);
-        free(e.copied);
         free(e.bandTexels);
         e.published = nullptr;
-        e.copied = nullptr;
         e.bandTexels = nullptr;
         e.publishedCapacity = 0;
     }

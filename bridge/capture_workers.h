@@ -4,13 +4,11 @@
 // frame thread uploads each band as soon as it is published. Only the frame thread
 // touches GL or the runtime.
 //
-// Each copying worker gets and releases its own window DC (a DC is released on the
-// thread that got it) and keeps its memory DC and DIB sections between frames: the
-// image rows of its bands (the eye's copiers take its bands in turn, so they come
-// out in the order they go up, and together hold no more than the image, which
-// fits the texture) and, for a scaled window, the window rows of one band. An
-// unscaled copy has one copier, and a swapper that puts each band it copied into
-// the upload's byte order, so that the copier's BitBlts follow one another. A band is
+// Each worker gets and releases its own window DC (a DC is released on the thread
+// that got it) and keeps its memory DC and DIB sections between frames: the image
+// rows of its bands (the eye's workers take its bands in turn, so they come out in
+// the order they go up, and together hold no more than the image, which fits the
+// texture) and, for a scaled window, the window rows of one band. A band is
 // handed over with atomics alone, as a wait on a kernel object goes through the
 // wine server under Wine; between frames a worker sleeps on a condition variable
 // (a futex under Wine), and one idle for a second ends, releasing what it kept.
