@@ -90,13 +90,19 @@ void wake(Worker& w)
     WakeConditionVariable(&w.wakeVariable);
 }
 
-// False when no wake came for the idle time.
+// False when no wake came for the idle time. The time is measured, not taken from
+// the wait's answer: a wait may end early, and a worker that left too soon would
+// make its objects again on the next frame.
 bool awaitWake(Worker& w)
 {
+    const ULONGLONG start = GetTickCount64();
     AcquireSRWLockExclusive(&w.lock);
-    while (!w.woken)
-        if (!SleepConditionVariableSRW(&w.wakeVariable, &w.lock, idleMilliseconds, 0))
+    while (!w.woken) {
+        const ULONGLONG waited = GetTickCount64() - start;
+        if (waited >= idleMilliseconds)
             break;
+        SleepConditionVariableSRW(&w.wakeVariable, &w.lock, static_cast<DWORD>(idleMilliseconds - waited), 0);
+    }
     const bool woken = w.woken;
     w.woken = false;
     ReleaseSRWLockExclusive(&w.lock);

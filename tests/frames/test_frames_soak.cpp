@@ -29,14 +29,17 @@ using FrameSoak = SoakBed;
 TEST_F(FrameSoak, tenThousandFramesKeepMemoryFlatMakeTheCaptureObjectsOncePerSizeAndVrDestroyLeavesNone)
 {
     setEyeTextureSizes({512, 512}, {512, 512}); // small textures keep the run short
+    static const bool threadsCounted = hookThreadStarts(GetModuleHandleW(L"ZarnikVR.dll"));
+    ASSERT_TRUE(threadsCounted);
     host.vrInit(100);
 
     auto frames = [&](int count) {
         for (int i = 0; i < count; ++i) {
             host.getEyeTransforms();
             host.submitFrame();
-            if (i % 100 == 99)
+            if (i % 100 == 99) {
                 ASSERT_EQ(dropRecords(), "");
+            }
         }
     };
     frames(warmUpFrames);
@@ -62,9 +65,16 @@ TEST_F(FrameSoak, tenThousandFramesKeepMemoryFlatMakeTheCaptureObjectsOncePerSiz
     std::printf("private bytes %zu -> %zu over %d frames: %.1f bytes per frame\n", memoryBefore, memoryAfter,
                 soakFrames, growthPerFrame);
     EXPECT_LT(growthPerFrame, allowedGrowthPerFrame);
-    EXPECT_EQ(after.memoryDcsMade - before.memoryDcsMade, 0);
-    EXPECT_EQ(after.bitmapsMade - before.bitmapsMade, 1);
-    EXPECT_EQ(after.objectsDeleted - before.objectsDeleted, 1);
+    // A capture worker left idle for a second (a loaded machine may stall the loop
+    // that long) ends with its objects, and the next frame starts one that makes its
+    // own: only such a start makes any.
+    const long restarts = after.threadsStarted - before.threadsStarted;
+    if (restarts > 0)
+        std::printf("%ld capture workers started again during the soak\n", restarts);
+    EXPECT_LE(restarts, 4) << "workers that end between frames a few hundred microseconds apart";
+    EXPECT_EQ(after.memoryDcsMade - before.memoryDcsMade, restarts);
+    EXPECT_EQ(after.bitmapsMade - before.bitmapsMade, 1 + restarts);
+    EXPECT_EQ(after.objectsDeleted - before.objectsDeleted, 1 + restarts);
     EXPECT_EQ(after.globalBlocksMade - before.globalBlocksMade, 0);
     // The window's DC is the one thing a frame takes, and it gives it back.
     EXPECT_EQ(after.windowDcsGot - before.windowDcsGot, 2 * soakFrames);

@@ -15,7 +15,7 @@ struct Counters {
     std::atomic<long> bitmapsMade{0}, objectsDeleted{0}, dibSectionsMade{0};
     std::atomic<long> globalBlocksMade{0}, globalBlocksFreed{0};
     std::atomic<long> glContextsMade{0}, glContextsDeleted{0};
-    std::atomic<long> bitBlts{0}, unflushedReads{0}, badDeletes{0};
+    std::atomic<long> bitBlts{0}, unflushedReads{0}, badDeletes{0}, threadsStarted{0};
 } counters;
 
 // GDI may still be writing a DIB section's bits after BitBlt returns: until GdiFlush,
@@ -171,7 +171,9 @@ HANDLE WINAPI hookCreateThread(SECURITY_ATTRIBUTES* security, SIZE_T stack, LPTH
 {
     if (failsNow(FailingCall::CreateThread))
         return nullptr;
-    return realCreateThread(security, stack, start, parameter, flags, id);
+    HANDLE started = realCreateThread(security, stack, start, parameter, flags, id);
+    countIf(started != nullptr, counters.threadsStarted);
+    return started;
 }
 BOOL WINAPI hookDeleteObject(HGDIOBJ object)
 {
@@ -270,6 +272,7 @@ SystemObjectCounts systemObjectCounts()
     counts.bitBlts = counters.bitBlts;
     counts.unflushedReads = counters.unflushedReads;
     counts.badDeletes = counters.badDeletes;
+    counts.threadsStarted = counters.threadsStarted;
     counts.globalBlocksMade = counters.globalBlocksMade;
     counts.globalBlocksFreed = counters.globalBlocksFreed;
     counts.glContextsMade = counters.glContextsMade;

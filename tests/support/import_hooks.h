@@ -20,6 +20,7 @@ struct SystemObjectCounts {
     long bitBlts = 0;                               // BitBlt calls that copied
     long unflushedReads = 0; // a BitBlt or glTexSubImage2D after a BitBlt with no GdiFlush between
     long badDeletes = 0;     // DeleteObject of a bitmap still selected in a memory DC, or that failed
+    long threadsStarted = 0; // CreateThread calls that started one, once hookThreadStarts is in
 };
 
 // Hooks the functions above in `module`'s imports (wglCreateContextAttribsARB
