@@ -111,24 +111,6 @@ void askRuntime(HMODULE library)
 
 // --- OpenXR
 
-// Token integrity above medium, as the loader judges it (every Wine process).
-bool elevated()
-{
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return false;
-    unsigned char buffer[64];
-    DWORD size = 0;
-    bool high = false;
-    if (GetTokenInformation(token, TokenIntegrityLevel, buffer, sizeof buffer, &size)) {
-        const TOKEN_MANDATORY_LABEL* label = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buffer);
-        const DWORD count = *GetSidSubAuthorityCount(label->Label.Sid);
-        high = count > 0 && *GetSidSubAuthority(label->Label.Sid, count - 1) > SECURITY_MANDATORY_MEDIUM_RID;
-    }
-    CloseHandle(token);
-    return high;
-}
-
 const wchar_t activeRuntimeKey[] = L"SOFTWARE\\Khronos\\OpenXR\\1";
 
 // The manifest the loader takes, or "" with the lines that say why there is none.
@@ -136,7 +118,7 @@ std::wstring chosenManifest()
 {
     wchar_t variable[1024];
     const DWORD length = GetEnvironmentVariableW(L"XR_RUNTIME_JSON", variable, 1024);
-    const bool heeded = !elevated();
+    const bool heeded = !openxr::processIsElevated();
     if (length == 0)
         reportLine("OpenXR XR_RUNTIME_JSON: not set");
     else if (length >= 1024)

@@ -31,31 +31,10 @@ XrResult createWith(OpenXrRuntime& xr, XrVersion apiVersion, const char* const* 
     return xrCreateInstance(&info, &xr.instance);
 }
 
-// Elevated processes (every Wine process among them) have XR_RUNTIME_JSON ignored
-// by the loader, as it says in its runtime documentation.
-bool elevated()
-{
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return false;
-    unsigned char buffer[64];
-    DWORD size = 0;
-    bool high = false;
-    if (GetTokenInformation(token, TokenIntegrityLevel, buffer, sizeof buffer, &size)) {
-        const TOKEN_MANDATORY_LABEL* label = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buffer);
-        const DWORD count = *GetSidSubAuthorityCount(label->Label.Sid);
-        high = count > 0 && *GetSidSubAuthority(label->Label.Sid, count - 1) > SECURITY_MANDATORY_MEDIUM_RID;
-    }
-    CloseHandle(token);
-    return high;
-}
-
-// Where the loader looks, in its order: XR_RUNTIME_JSON when not elevated, else the
-// active runtime of this process's registry view.
 void findManifest(char* manifest, DWORD size)
 {
     manifest[0] = '\0';
-    if (!elevated()) {
+    if (!processIsElevated()) {
         const DWORD length = GetEnvironmentVariableA("XR_RUNTIME_JSON", manifest, size);
         if (length > 0 && length < size)
             return;
@@ -187,6 +166,25 @@ bool getSystem(OpenXrRuntime& xr, OpenXrFailure& failure)
     return true;
 }
 
+bool processIsElevated()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    unsigned char buffer[64];
+    DWORD size = 0;
+    bool high = false;
+    if (GetTokenInformation(token, TokenIntegrityLevel, buffer, sizeof buffer, &size)) {
+        const TOKEN_MANDATORY_LABEL* label = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buffer);
+        const DWORD count = *GetSidSubAuthorityCount(label->Label.Sid);
+        high = count > 0 && *GetSidSubAuthority(label->Label.Sid, count - 1) > SECURITY_MANDATORY_MEDIUM_RID;
+    }
+    CloseHandle(token);
+    return high;
+}
+
+// Where the loader looks, in its order: XR_RUNTIME_JSON when not elevated, else the
+// active runtime of this process's registry view.
 const char* resultName(XrResult result)
 {
     switch (result) {

@@ -87,6 +87,10 @@ bool createInstance(OpenXrRuntime& xr, OpenXrFailure& failure);
 bool getSystem(OpenXrRuntime& xr, OpenXrFailure& failure);
 // "XR_ERROR_FORM_FACTOR_UNAVAILABLE" and so on; "XR_UNKNOWN_RESULT" for others.
 const char* resultName(XrResult result);
+// Token integrity above medium, as the loader judges it: such a process (every
+// Wine process among them) has XR_RUNTIME_JSON ignored, as the loader's runtime
+// documentation says.
+bool processIsElevated();
 
 // --- Session, its events and the select action
 
