@@ -11,7 +11,6 @@
 
 #include "jnihost/java_host.h"
 #include "benchmark/changing_views.h"
-#include "platform/libovr/hmd_runtime.h"
 #include "benchmark/import_counters.h"
 
 namespace bench {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/environment.h"
 #include "simhmd/simhmd_control.h"
 #include "simxr/simxr_control.h"
 
@@ -10,8 +11,8 @@ namespace bench {
 bool onOpenXr()
 {
     char choice[16] = {};
-    const DWORD length = GetEnvironmentVariableA("ZARNIK_VR_RUNTIME", choice, sizeof choice);
-    return length > 0 && length < sizeof choice && lstrcmpiA(choice, "openxr") == 0;
+    readEnvironmentVariable("ZARNIK_VR_RUNTIME", choice, sizeof choice);
+    return lstrcmpiA(choice, "openxr") == 0;
 }
 
 bool simulatedRuntimeAvailable() { return onOpenXr() ? simxr_Available() != 0 : simhmd_Available() != 0; }

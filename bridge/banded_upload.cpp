@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "bridge/texel_order.h"
+#include "platform/environment.h"
 
 namespace {
 
@@ -48,12 +49,10 @@ const char* uploadFormatName(UploadFormat format) { return format == UploadForma
 void chooseUploadFormat(int bandWidth)
 {
     char forced[8] = {};
-    const DWORD length = GetEnvironmentVariableA("ZARNIK_VR_UPLOAD", forced, sizeof forced);
-    if (length > 0 && length < sizeof forced) {
-        if (_stricmp(forced, "rgba") == 0 || _stricmp(forced, "bgra") == 0) {
-            uploadFormat = _stricmp(forced, "bgra") == 0 ? UploadFormat::Bgra : UploadFormat::Rgba;
-            return;
-        }
+    readEnvironmentVariable("ZARNIK_VR_UPLOAD", forced, sizeof forced);
+    if (_stricmp(forced, "rgba") == 0 || _stricmp(forced, "bgra") == 0) {
+        uploadFormat = _stricmp(forced, "bgra") == 0 ? UploadFormat::Bgra : UploadFormat::Rgba;
+        return;
     }
     uploadFormat = UploadFormat::Rgba;
     if (bandWidth <= 0)

@@ -12,7 +12,7 @@
 
 namespace {
 
-ovrFovPort ovrFovFrom(const FovTangents& fov) { return {fov.upTan, fov.downTan, fov.leftTan, fov.rightTan}; }
+VrFov vrFovFrom(const FovTangents& fov) { return {fov.upTan, fov.downTan, fov.leftTan, fov.rightTan}; }
 
 // The capture's viewport counts from the texture's top edge, the layer data's
 // rectangle from its bottom-left corner.
@@ -57,7 +57,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
         VrEyeLayer& eyeLayer = layer.eyes[eye];
         eyeLayer.pose = state.eyePoses[eye];
         if (!live[eye]) {
-            eyeLayer.fov = ovrFovFrom(fovForWindow(windows[eye]));
+            eyeLayer.fov = vrFovFrom(fovForWindow(windows[eye]));
             continue;
         }
         eyeLayer.swapchain = target->swapChain;
@@ -68,14 +68,14 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
             const EyeCaptureResult captured =
                 captureEyeWindow(eye, windows[eye], texture, target->width, target->height);
             eyeLayer.image = fromBottomLeft(captured.viewport, target->height);
-            eyeLayer.fov = ovrFovFrom(captured.fov);
+            eyeLayer.fov = vrFovFrom(captured.fov);
             target->noteWritten(captured.written.width, captured.written.height);
             target->clearAround(captured.image.width, captured.image.height);
         } else {
             // No texture to write now: the eye shows its whole texture as it is.
             cancelEyeWindowCapture(eye);
             eyeLayer.image = {0, 0, target->width, target->height};
-            eyeLayer.fov = ovrFovFrom(fovForWindow(windows[eye]));
+            eyeLayer.fov = vrFovFrom(fovForWindow(windows[eye]));
         }
         target->unbind();
         target->commit(); // a target without a swap chain commits nothing

@@ -4,8 +4,8 @@
 #include "bridge/locomotion.h"
 
 #include "bridge/host_ids.h"
-#include "bridge/pose_math.h"
 #include "bridge/vr_bridge_state.h"
+#include "platform/vr_pose_math.h"
 
 void moveHostPilotByHead(JNIEnv* env, jclass vr)
 {
@@ -15,14 +15,14 @@ void moveHostPilotByHead(JNIEnv* env, jclass vr)
         movePilotBy = state.movePilotByMethod.get([&] { return env->GetStaticMethodID(vr, "movePilotBy", "(FFFF)V"); });
     }
 
-    const ovrPosef head = state.runtime->headPose(state.hmdSession);
-    const float yawDegrees = headYaw(head.Orientation) * degreesPerRadian;
+    const VrPose head = state.runtime->headPose(state.hmdSession);
+    const float yawDegrees = headYaw(head.orientation) * degreesPerRadian;
 
     // Host X is the runtime's X, host Y its -Z; the head's height is never passed.
     // The products stay in double precision; the JVM narrows them to float.
     if (hostStillUsable(env, movePilotBy)) {
-        const double right = head.Position.x * state.unitScale;
-        const double forward = -(head.Position.z * state.unitScale);
+        const double right = head.position.x * state.unitScale;
+        const double forward = -(head.position.z * state.unitScale);
         env->CallStaticVoidMethod(vr, movePilotBy, right, forward, 0.0, static_cast<double>(yawDegrees));
     }
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "bridge/adapter_query.h"
+#include "platform/adapter_query.h"
 #include "gl/eye_render_targets.h"
 #include "platform/fatal_error.h"
 #include "gl/gl_function_table.h"
@@ -106,7 +106,7 @@ StartFailure openFirstHeadset(const VrRuntimeChoice& choice)
     StartFailure firstFailure = StartFailure::none;
     VrSession firstSession = state.hmdSession;
     LUID firstAdapter = state.adapterLuid;
-    bool initialized[2] = {};
+    bool initialized[vrRuntimeCount] = {};
     bool windowOpen = false;
     int opened = -1;
     for (int index = 0; index < choice.count && opened < 0; ++index) {
@@ -183,8 +183,8 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
     if (runtime.checksAdapter && !isDefaultAdapter(state.adapterLuid))
         fatalError("OpenGL supports only the default graphics adapter.");
 
-    const ovrSizei contextSize = runtime.contextSize(state.hmdSession);
-    endOnFailure(glWindow.createContext(contextSize.w, contextSize.h, runtime.keepsContextWindow));
+    const VrSize contextSize = runtime.contextSize(state.hmdSession);
+    endOnFailure(glWindow.createContext(contextSize.width, contextSize.height, runtime.keepsContextWindow));
 
     if (!runtime.bindSession(state.hmdSession, glWindow.deviceContext, glWindow.renderContext)) {
         throwSessionCreationFailure(env, runtime);
@@ -192,7 +192,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
     }
 
     for (int eye = 0; eye < 2; ++eye) {
-        const ovrSizei size = runtime.eyeTextureSize(state.hmdSession, eye);
+        const VrSize size = runtime.eyeTextureSize(state.hmdSession, eye);
         state.eyeColorTargets[eye] = std::make_unique<EyeColorTarget>(runtime, state.hmdSession, eye, size);
         const EyeColorTarget& target = *state.eyeColorTargets[eye];
         state.eyeDepthBuffers[eye] = std::make_unique<EyeDepthBuffer>(target.width, target.height);

@@ -13,9 +13,9 @@
 
 #include "bridge/host_ids.h"
 #include "bridge/locomotion.h"
-#include "bridge/pose_math.h"
 #include "bridge/vr_bridge_state.h"
 #include "bridge/eye_window_geometry.h"
+#include "platform/vr_pose_math.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ bool lookUpTransformIds(JNIEnv* env, jclass vr, TransformIds& ids)
 
 // One eye's transform: identity, moved to the eye, spun to its orientation, stored
 // back. Stops at the first null object or pending exception, leaving it to the host.
-bool handEyeToHost(JNIEnv* env, jclass vr, const TransformIds& ids, int eye, const ovrPosef& scaled)
+bool handEyeToHost(JNIEnv* env, jclass vr, const TransformIds& ids, int eye, const VrPose& scaled)
 {
-    const ovrVector3f& p = scaled.Position;
+    const VrVector3& p = scaled.position;
     jobject transform = env->GetStaticObjectField(vr, ids.eyeFields[eye]);
     if (!hostStillUsable(env, transform))
         return false;
@@ -77,7 +77,7 @@ bool handEyeToHost(JNIEnv* env, jclass vr, const TransformIds& ids, int eye, con
     transform = env->CallObjectMethod(transform, ids.moveTo, p.x, forward, up);
     if (!hostStillUsable(env, transform))
         return false;
-    const AxisAngle rotation = toAxisAngle(scaled.Orientation);
+    const AxisAngle rotation = toAxisAngle(scaled.orientation);
     const float axisForward = -rotation.axis[2];
     const float degrees = rotation.angle * degreesPerRadian;
     transform = env->CallObjectMethod(transform, ids.spin, rotation.axis[0], axisForward, rotation.axis[1], degrees);
@@ -87,10 +87,10 @@ bool handEyeToHost(JNIEnv* env, jclass vr, const TransformIds& ids, int eye, con
     return !env->ExceptionCheck();
 }
 
-bool isFinitePose(const ovrPosef& pose)
+bool isFinitePose(const VrPose& pose)
 {
-    const ovrQuatf& q = pose.Orientation;
-    const ovrVector3f& p = pose.Position;
+    const VrQuat& q = pose.orientation;
+    const VrVector3& p = pose.position;
     for (float value : {q.x, q.y, q.z, q.w, p.x, p.y, p.z}) {
         if (!isfinite(value))
             return false;
@@ -140,23 +140,23 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
     if (!status.frameToBegin)
         return;
 
-    ovrFovPort fov[2];
+    VrFov fov[2];
     for (int eye = 0; eye < 2; ++eye) {
         const FovTangents tangents = fovForWindow(windows[eye]);
         fov[eye] = {tangents.upTan, tangents.downTan, tangents.leftTan, tangents.rightTan};
     }
-    ovrPosef eyePoses[2] = {state.eyePoses[0], state.eyePoses[1]};
+    VrPose eyePoses[2] = {state.eyePoses[0], state.eyePoses[1]};
     runtime.locateEyes(state.hmdSession, state.frameIndex, fov, eyePoses, &state.sensorSampleTime);
     for (int eye = 0; eye < 2; ++eye) {
         if (isFinitePose(eyePoses[eye]))
             state.eyePoses[eye] = eyePoses[eye];
     }
 
-    ovrPosef scaled[2] = {state.eyePoses[0], state.eyePoses[1]};
-    for (ovrPosef& pose : scaled) {
-        pose.Position.x = static_cast<float>(pose.Position.x * state.unitScale);
-        pose.Position.y = static_cast<float>(pose.Position.y * state.unitScale);
-        pose.Position.z = static_cast<float>(pose.Position.z * state.unitScale);
+    VrPose scaled[2] = {state.eyePoses[0], state.eyePoses[1]};
+    for (VrPose& pose : scaled) {
+        pose.position.x = static_cast<float>(pose.position.x * state.unitScale);
+        pose.position.y = static_cast<float>(pose.position.y * state.unitScale);
+        pose.position.z = static_cast<float>(pose.position.z * state.unitScale);
     }
 
     TransformIds ids;

@@ -46,7 +46,7 @@ struct VrBridgeState {
     // The frame being prepared: written by getEyeTransforms, read by submitFrame.
     // The last finite eye poses the runtime gave (the identity before any): what the
     // host and the layer get while the runtime answers poses that are not numbers.
-    ovrPosef eyePoses[2] = {{{0.0f, 0.0f, 0.0f, 1.0f}, {}}, {{0.0f, 0.0f, 0.0f, 1.0f}, {}}};
+    VrPose eyePoses[2] = {{{0.0f, 0.0f, 0.0f, 1.0f}, {}}, {{0.0f, 0.0f, 0.0f, 1.0f}, {}}};
     double sensorSampleTime = 0.0;
     // An unplugged headset: the session will show no frame again, so it is taken as
     // the runtime's request to quit.

@@ -2,12 +2,14 @@
 
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "bridge/area_filter.h"
 #include "bridge/banded_upload.h"
 #include "bridge/capture_workers.h"
 #include "bridge/gdi_band_copy.h"
 #include "bridge/texel_order.h"
+#include "platform/environment.h"
 
 namespace {
 
@@ -413,8 +415,8 @@ void cancelEyeWindowCapture(int eye)
 void configureEyeWindowCaptures(int textureWidth)
 {
     char workers[4] = {};
-    const DWORD length = GetEnvironmentVariableA("ZARNIK_VR_CAPTURE_WORKERS", workers, sizeof workers);
-    workersWanted = !(length == 1 && workers[0] == '0');
+    readEnvironmentVariable("ZARNIK_VR_CAPTURE_WORKERS", workers, sizeof workers);
+    workersWanted = strcmp(workers, "0") != 0;
     chooseUploadFormat(textureWidth);
 }
 

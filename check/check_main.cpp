@@ -33,6 +33,8 @@
 #include "check/runtime_origin.h"
 #include "hostkit/this_program.h"
 #include "check/upload_watch.h"
+#include "platform/environment.h"
+#include "platform/system_text.h"
 #include "zarnik_version.h"
 
 namespace {
@@ -146,19 +148,22 @@ int main(int argc, char** argv)
     }
 
     const std::wstring library = hostkit::besideThisProgram(L"ZarnikVR.dll");
-    reportLine("library: %s", check::utf8(library).c_str());
+    reportLine("library: %s", utf8(library).c_str());
     if (GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES)
         finish("ZarnikVR.dll is not beside zarnik_check.exe: keep the two files together", check::cannotRun);
     const std::string libraryVersion = check::productVersionOf(library);
     reportLine("library version: %s%s", libraryVersion.empty() ? "none" : libraryVersion.c_str(),
                libraryVersion == ZARNIK_VERSION ? "" : " (NOT the check program's version)");
     char choice[64] = {};
-    const DWORD choiceLength = GetEnvironmentVariableA("ZARNIK_VR_RUNTIME", choice, sizeof choice);
-    reportLine("ZARNIK_VR_RUNTIME: %s", choiceLength == 0              ? "not set (auto)"
-                                        : choiceLength < sizeof choice ? choice
-                                                                       : "(too long)");
-    const char* runtimeFolder = std::getenv("LIBOVR_DLL_DIR");
-    reportLine("LIBOVR_DLL_DIR: %s", runtimeFolder ? runtimeFolder : "not set");
+    const EnvironmentValue choiceValue = readEnvironmentVariable("ZARNIK_VR_RUNTIME", choice, sizeof choice);
+    reportLine("ZARNIK_VR_RUNTIME: %s", choiceValue == EnvironmentValue::tooLong ? "(too long)"
+                                        : choice[0]                              ? choice
+                                                                                 : "not set (auto)");
+    // As long as a variable can be.
+    static char runtimeFolder[32768];
+    const bool runtimeFolderSet =
+        readEnvironmentVariable("LIBOVR_DLL_DIR", runtimeFolder, sizeof runtimeFolder) == EnvironmentValue::set;
+    reportLine("LIBOVR_DLL_DIR: %s", runtimeFolderSet ? runtimeFolder : "not set");
     reportLine("run: %d s of frames, eye windows 2 x %dx%d", seconds, eyeWidth, eyeHeight);
 
     std::unique_ptr<check::CheckHost> host;
@@ -198,12 +203,13 @@ int main(int argc, char** argv)
     host->vrDestroy();
 
     reportLine("frames: %d in %.1f s", host->frames(), elapsed);
-    const char* forcedUpload = std::getenv("ZARNIK_VR_UPLOAD");
-    const char* workers = std::getenv("ZARNIK_VR_CAPTURE_WORKERS");
+    char value[4];
+    const bool uploadForced =
+        readEnvironmentVariable("ZARNIK_VR_UPLOAD", value, sizeof value) != EnvironmentValue::unset;
     reportLine("capture upload: %s, %s", uploadsWatched ? check::uploadFormatSeen().c_str() : "not watched",
-               forcedUpload ? "ZARNIK_VR_UPLOAD set" : "chosen at vrInit by timing both");
-    reportLine("capture workers: %s",
-               workers && std::string(workers) == "0" ? "off (ZARNIK_VR_CAPTURE_WORKERS=0)" : "on");
+               uploadForced ? "ZARNIK_VR_UPLOAD set" : "chosen at vrInit by timing both");
+    readEnvironmentVariable("ZARNIK_VR_CAPTURE_WORKERS", value, sizeof value);
+    reportLine("capture workers: %s", std::strcmp(value, "0") == 0 ? "off (ZARNIK_VR_CAPTURE_WORKERS=0)" : "on");
     reportFigures("frame time (both natives and their queued GL work)", total);
     reportFigures("getEyeTransforms", getEyeTransforms);
     reportFigures("submitFrame", submitFrame);

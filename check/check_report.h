@@ -31,9 +31,4 @@ bool reportEnd(const std::string& howItEnded, int status);
 // The status of the reportEnd that won; `passed` before any.
 int reportedStatus();
 
-std::string utf8(const std::wstring& text);
-// The system's own text for an error code (FormatMessage) on one line, with its
-// number: "The system cannot find the file specified. (system error 2)".
-std::string systemErrorText(unsigned long code);
-
 } // namespace check

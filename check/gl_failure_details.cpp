@@ -5,6 +5,8 @@
 #include "check/check_report.h"
 #include "gl/gl_function_table.h"
 #include "gl/gl_window.h"
+#include "gl/library_gl_window.h"
+#include "platform/system_text.h"
 
 namespace check {
 
@@ -17,22 +19,6 @@ const char* const glWindowBoxes[] = {
     "wglMakeCurrent failed.",         "wglGetProcAddress failed.",          "wglChoosePixelFormatARBFunc failed.",
     "SetPixelFormat failed.",         "wglCreateContextAttribsARB failed.",
 };
-
-struct LibraryWindow {
-    HWND window = nullptr;
-};
-
-BOOL CALLBACK findLibraryWindow(HWND window, LPARAM found)
-{
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, 16);
-    if (processId != GetCurrentProcessId() || lstrcmpW(className, L"Tarnwick") != 0)
-        return TRUE;
-    reinterpret_cast<LibraryWindow*>(found)->window = window;
-    return FALSE;
-}
 
 } // namespace
 
@@ -48,11 +34,10 @@ void reportGlFailureDetails()
 {
     // The size the library asked for, where its window got that far; the size
     // changes nothing the steps depend on.
-    LibraryWindow library;
-    EnumWindows(findLibraryWindow, reinterpret_cast<LPARAM>(&library));
+    const HWND libraryWindow = findLibraryGlWindow();
     RECT client = {};
     int width = 640, height = 480;
-    if (library.window && GetClientRect(library.window, &client) && client.right > 0 && client.bottom > 0) {
+    if (libraryWindow && GetClientRect(libraryWindow, &client) && client.right > 0 && client.bottom > 0) {
         width = client.right;
         height = client.bottom;
     }
@@ -61,11 +46,11 @@ void reportGlFailureDetails()
     GlResult result;
     // A call that fails without setting an error code must not show one of ours.
     SetLastError(0);
-    if (library.window) {
+    if (libraryWindow) {
         // The context's steps on the library's own window: what its failed step left
         // there (a pixel format above all, which belongs to the window) is part of why.
-        window.window = library.window;
-        window.deviceContext = GetDC(library.window);
+        window.window = libraryWindow;
+        window.deviceContext = GetDC(libraryWindow);
         window.moduleInstance = GetModuleHandleW(nullptr);
         result = window.createContext(width, height, true);
         window.releaseContext();

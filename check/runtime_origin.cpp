@@ -6,72 +6,43 @@
 #include <cstring>
 #include <vector>
 
-#include "check/check_report.h"
 #include "bridge/runtime_in_use.h"
+#include "check/check_report.h"
+#include "platform/system_text.h"
+#include "platform/vr_runtime_choice.h"
 
 namespace check {
 
 namespace {
 
-// The file name the HMD loader loads; a real runtime and the simulated one alike.
-const wchar_t runtimeFileName[] = L"LibOVRRT32_1.dll";
-
-using GetVersionString = const char*(__cdecl*)(void);
-
 std::atomic<bool> originReported{false};
 
-} // namespace
-
-RuntimeOrigin loadedRuntime()
+// The table of the runtime the record names; null when none was chosen.
+const VrRuntime* runtimeNamed(const RuntimeInUse* inUse)
 {
-    RuntimeOrigin origin;
-    const HMODULE module = GetModuleHandleW(runtimeFileName);
-    if (!module)
-        return origin;
-    origin.loaded = true;
-    std::vector<wchar_t> path(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            origin.path.assign(path.data(), length);
-            break;
-        }
-        path.resize(path.size() * 2); // a long path: the name was cut
-    }
-    if (const auto getVersion =
-            reinterpret_cast<GetVersionString>(reinterpret_cast<void*>(GetProcAddress(module, "ovr_GetVersionString"))))
-        if (const char* version = getVersion())
-            origin.version = version;
-    return origin;
-}
-
-namespace {
-
-// What the library says it chose, from its own image, and the vendor's runtime it
-// holds.
-void reportBackendInUse()
-{
-    const RuntimeInUse* inUse = runtimeInUseOf(GetModuleHandleW(L"ZarnikVR.dll"));
     if (!inUse)
-        reportLine("backend: not chosen yet");
-    else
-        reportLine("backend: %s", inUse->backend[0] ? inUse->backend : "none (ZARNIK_VR_RUNTIME names no runtime)");
-    if (inUse && strcmp(inUse->backend, "OpenXR") == 0) {
-        reportLine("runtime name: %s", inUse->runtimeName[0] ? inUse->runtimeName : "none (no OpenXR instance)");
-        reportLine("runtime version: %s", inUse->runtimeVersion[0] ? inUse->runtimeVersion : "none");
-        reportLine("runtime manifest: %s", inUse->manifestPath[0] ? inUse->manifestPath : "none found");
-        return;
-    }
-    const RuntimeOrigin origin = loadedRuntime();
-    if (!origin.loaded) {
-        reportLine("runtime path: none loaded (no LibOVRRT32_1.dll found, or it refused to start)");
-        reportLine("runtime version: none");
-        return;
-    }
-    reportLine("runtime path: %s", utf8(origin.path).c_str());
-    reportLine("runtime version: %s",
-               origin.version.empty() ? "unknown (the runtime has no ovr_GetVersionString)" : origin.version.c_str());
+        return nullptr;
+    for (const VrRuntime* runtime : vrRuntimes)
+        if (std::strcmp(inUse->backend, runtime->backend) == 0)
+            return runtime;
+    return nullptr;
 }
+
+VrRuntimeDescription descriptionOf(const RuntimeInUse* inUse)
+{
+    VrRuntimeDescription description;
+    if (!inUse)
+        return description;
+    std::memcpy(description.runtimeName, inUse->runtimeName, sizeof description.runtimeName);
+    std::memcpy(description.runtimeVersion, inUse->runtimeVersion, sizeof description.runtimeVersion);
+    std::memcpy(description.manifestPath, inUse->manifestPath, sizeof description.manifestPath);
+    return description;
+}
+
+static_assert(sizeof(RuntimeInUse::runtimeName) == sizeof(VrRuntimeDescription::runtimeName) &&
+                  sizeof(RuntimeInUse::runtimeVersion) == sizeof(VrRuntimeDescription::runtimeVersion) &&
+                  sizeof(RuntimeInUse::manifestPath) == sizeof(VrRuntimeDescription::manifestPath),
+              "the record holds what describe() gives");
 
 } // namespace
 
@@ -79,18 +50,28 @@ void reportRuntimeOrigin(StartUp startUp)
 {
     if (originReported.exchange(true))
         return;
-    reportBackendInUse();
+    // What the library says it chose, from its own image; before it has chosen one,
+    // the natives reach the runtime they reach before any vrInit.
+    const RuntimeInUse* inUse = runtimeInUseOf(GetModuleHandleW(L"ZarnikVR.dll"));
+    if (!inUse)
+        reportLine("backend: not chosen yet");
+    else
+        reportLine("backend: %s", inUse->backend[0] ? inUse->backend : "none (ZARNIK_VR_RUNTIME names no runtime)");
+    const VrRuntime* chosen = runtimeNamed(inUse);
+    (chosen ? *chosen : vrRuntimeBeforeInit()).reportInUse(descriptionOf(inUse), reportLine);
+
     // A runtime that hangs may hold the loader's lock: nothing is loaded then.
     if (startUp == StartUp::hung)
         return;
-    const RuntimesTried tried = runtimesTried();
-    const RuntimeInUse* inUse = runtimeInUseOf(GetModuleHandleW(L"ZarnikVR.dll"));
-    // In auto choice OpenXR is tried only when the vendor's runtime gave no session.
-    const bool libovrOpened = startUp == StartUp::sessionOpened && inUse && strcmp(inUse->backend, "libovr") == 0;
-    if (tried.libovr)
-        reportLibOvrSearch(startUp);
-    if (tried.openxr && !(tried.libovr && libovrOpened))
-        reportOpenXrSearch(startUp);
+    // The runtimes vrInit tried, in its order: those after the one that gave a
+    // session were never reached.
+    const VrRuntimeChoice choice = chooseVrRuntimes();
+    for (int index = 0; index < choice.count; ++index) {
+        const VrRuntime& runtime = *choice.runtimes[index];
+        runtime.reportSearch(startUp == StartUp::noSession, reportLine);
+        if (startUp == StartUp::sessionOpened && &runtime == chosen)
+            break;
+    }
 }
 
 std::string productVersionOf(const std::wstring& path)

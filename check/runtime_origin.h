@@ -1,25 +1,24 @@
-// Where the HMD runtime came from. The library loads the runtime into this very
-// process during vrInit (and unloads it in vrDestroy), so while it is loaded the
-// program can ask the module list for its file and the runtime for its version.
+// Where the HMD runtime came from, and why the library found the runtime it found,
+// or none. The library loads the runtime into this very process during vrInit, so
+// the check can ask the runtime's module, and each runtime's own code, linked into
+// the check, can look again where the library looked (VrRuntime::reportInUse and
+// reportSearch): the check itself knows no runtime by name.
 #pragma once
 
 #include <string>
 
-#include "check/runtime_search.h"
-
 namespace check {
 
-struct RuntimeOrigin {
-    bool loaded = false;
-    std::wstring path;   // full path of the loaded runtime library
-    std::string version; // ovr_GetVersionString's answer; "" when it has none
+// How far vrInit came, which decides what may be asked of a runtime again.
+enum class StartUp {
+    sessionOpened, // a runtime gave a session (later steps may still have failed)
+    noSession,     // no runtime gave one: its box or its exception
+    hung,          // a runtime call did not return: nothing may be asked of it
 };
 
-RuntimeOrigin loadedRuntime();
-
-// Writes the backend, "runtime path:" and "runtime version:" (or, for OpenXR, its
-// name, version and manifest), then every place each runtime tried was looked for
-// (runtime_search.h); the first time only.
+// Writes the backend the library chose and what its runtime says of itself, then,
+// unless a call hung, every place each runtime vrInit tried was looked for; the
+// first time only.
 void reportRuntimeOrigin(StartUp startUp);
 
 // ProductVersion from a file's version resource; "" when it has none.

@@ -32,6 +32,7 @@
 #include "simhmd/simhmd_control.h"
 #include "simxr/simxr_control.h"
 #include "hostkit/this_program.h"
+#include "platform/environment.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ Arguments parse(int argc, char** argv)
     // The simulated runtime to drive is the one the library will choose: OpenXR only
     // when asked for by name (with `auto` the simulated headset answers first).
     char choice[16] = {};
-    const DWORD length = GetEnvironmentVariableA("ZARNIK_VR_RUNTIME", choice, sizeof choice);
-    a.openxr = length > 0 && length < sizeof choice && lstrcmpiA(choice, "openxr") == 0;
+    readEnvironmentVariable("ZARNIK_VR_RUNTIME", choice, sizeof choice);
+    a.openxr = lstrcmpiA(choice, "openxr") == 0;
     return a;
 }
 

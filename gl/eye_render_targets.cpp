@@ -36,8 +36,8 @@ EyeDepthBuffer::~EyeDepthBuffer()
         glDeleteTextures(1, &texture);
 }
 
-EyeColorTarget::EyeColorTarget(const VrRuntime& runtime, VrSession session, int eye, ovrSizei size)
-    : runtime(&runtime), session(session), width(size.w), height(size.h)
+EyeColorTarget::EyeColorTarget(const VrRuntime& runtime, VrSession session, int eye, VrSize size)
+    : runtime(&runtime), session(session), width(size.width), height(size.height)
 {
     int length = 0;
     if (runtime.createEyeSwapchain(session, eye, width, height, &swapChain, &length)) {

@@ -32,7 +32,7 @@ class EyeColorTarget {
 public:
     // A swap chain of eye `eye` in the given session of `runtime`; never fails
     // visibly: the caller tests swapChain.
-    EyeColorTarget(const VrRuntime& runtime, VrSession session, int eye, ovrSizei size);
+    EyeColorTarget(const VrRuntime& runtime, VrSession session, int eye, VrSize size);
     // Deletes the framebuffer (unless its name is 0) in the current context; the swap
     // chain belongs to the runtime and ended with its session.
     ~EyeColorTarget();

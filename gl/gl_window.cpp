@@ -10,7 +10,6 @@ GlWindow glWindow;
 
 namespace {
 
-const wchar_t windowClassName[] = L"Tarnwick";
 const wchar_t windowTitle[] = L"Tarnwick (GL)";
 
 // A window's pixel format can be set only once, and every window of the CS_CLASSDC
@@ -172,10 +171,10 @@ GlResult GlWindow::createWindow(HINSTANCE instance)
     windowClass.style = CS_CLASSDC;
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = moduleInstance;
-    windowClass.lpszClassName = windowClassName;
+    windowClass.lpszClassName = glWindowClassName;
     RegisterClassW(&windowClass); // a class still registered serves as it is
 
-    window = CreateWindowExW(0, windowClassName, windowTitle, WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
+    window = CreateWindowExW(0, glWindowClassName, windowTitle, WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
                              moduleInstance, nullptr);
     if (!window)
         return failed("Failed to create window.");
@@ -234,7 +233,7 @@ void GlWindow::releaseWindow()
     }
     DestroyWindow(window);
     window = nullptr;
-    UnregisterClassW(windowClassName, moduleInstance);
+    UnregisterClassW(glWindowClassName, moduleInstance);
 }
 
 void GlWindow::releaseContext()

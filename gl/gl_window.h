@@ -16,6 +16,9 @@
 
 struct GlFunctionTable;
 
+// The class of the library's GL window; CS_CLASSDC, so its windows share one DC.
+inline constexpr wchar_t glWindowClassName[] = L"Tarnwick";
+
 // What a GL support step tells its caller: nothing on success; else the one-line
 // message that the start-up box shows, and the system's error code of the call
 // that failed (0 when that call sets none).

@@ -6,10 +6,11 @@
 // the bridge and the eye render targets reach the runtime only through it, so
 // nothing above this header knows which runtime runs.
 //
-// Vocabulary. Poses, fields of view and sizes are the vendor's records (ovrPosef:
-// orientation quaternion x, y, z, w, then position x, y, z; metres, right-handed,
-// +Y up, -Z forward; ovrFovPort: tangents of the half angles; ovrSizei), whatever
-// the runtime's own types; a runtime converts at its edge. Eye 0 is the left eye.
+// Vocabulary. Poses, fields of view, sizes and rectangles are the seam's own records
+// (vr_records.h: a pose is an orientation quaternion x, y, z, w, then a position
+// x, y, z; metres, right-handed, +Y up, -Z forward; a field of view is the tangents
+// of its half angles), whatever the runtime's own types; a backend converts at its
+// edge. Eye 0 is the left eye.
 // A VrSession and a VrSwapchain are the runtime's own opaque handles: null is "none".
 // Every operation runs on the host's frame thread, the thread of vrInit, on which
 // the library's GL context is current once it exists.
@@ -76,12 +77,17 @@
 // Shutdown, in vrDestroy: destroySession(), then shutdown(). Both may run with no
 // session or no runtime and then do nothing; vrInit may follow.
 //
-// describe() names the runtime in use for the live check and the tests.
+// describe() names the runtime in use for the live check and the tests. The live
+// check (zarnik_check.exe) also asks each runtime it tried, through its table and
+// in its own process, why it found what it found (reportInUse, reportSearch).
+//
+// The runtimes are one list, vrRuntimes at the end of this header; each table is
+// filled by field name.
 #pragma once
 
 #include <windows.h>
 
-#include "platform/libovr/hmd_records.h" // the records only: ovrPosef, ovrFovPort, ovrSizei, ovrRecti
+#include "platform/vr_records.h"
 
 typedef void* VrSession;
 typedef void* VrSwapchain;
@@ -97,14 +103,6 @@ struct VrSessionStatus {
     bool sessionLost = false;
 };
 
-// A rectangle of texels counted from the texture's bottom-left corner (GL's).
-struct VrImageRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
 // What submitFrame hands to endFrame for one eye.
 struct VrEyeLayer {
     // The eye's chain, from its EyeColorTarget; null when the eye had no live target
@@ -116,8 +114,8 @@ struct VrEyeLayer {
     // the whole texture when nothing was copied. The vendor's viewport counts from
     // the top edge: y = textureHeight - (image.y + image.height).
     VrImageRect image;
-    ovrFovPort fov = {};
-    ovrPosef pose = {}; // eyePoses[eye], metres, as locateEyes gave them
+    VrFov fov = {};
+    VrPose pose = {}; // eyePoses[eye], metres, as locateEyes gave them
 };
 
 struct VrFrameLayer {
@@ -126,21 +124,30 @@ struct VrFrameLayer {
 };
 
 struct VrRuntimeDescription {
-    const char* backend = "";   // "libovr" or "OpenXR"
+    const char* backend = "";   // the runtime's VrRuntime::backend
     char runtimeName[128] = {}; // the runtime's own name, "" when none is loaded
     char runtimeVersion[64] = {};
     char manifestPath[520] = {}; // OpenXR: the runtime manifest the loader chose; else ""
 };
 
+// A line of the live check's report, formatted like printf.
+typedef void (*VrReportLine)(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 struct VrRuntime {
     // The ZARNIK_VR_RUNTIME value that picks this runtime: "libovr" or "openxr".
     const char* name;
+    // How the live check's report and describe() name it: "libovr", "OpenXR".
+    const char* backend;
     // The box text when initialize fails: "Failed to initialize libOVR.",
     // "Failed to initialize OpenXR.".
     const char* initializeFailure;
     // Whether the bridge checks that the headset's adapter is DXGI adapter 0
     // (OpenXR's runtime checks the GPU itself, at bindSession).
     bool checksAdapter;
+    // The session needs the context's window and device context for as long as it
+    // runs (OpenXR's GL binding names the DC): the bridge keeps that window, hidden,
+    // until the session ends, instead of destroying it once the context is made.
+    bool keepsContextWindow;
 
     bool (*initialize)();
     // On success *session is the runtime's session handle (non-null) and *adapter
@@ -149,9 +156,9 @@ struct VrRuntime {
     // The exception text of the last failed openHeadset or bindSession, at most
     // size - 1 characters and terminated. Called only after such a failure.
     void (*failureText)(char* text, int size);
-    ovrSizei (*contextSize)(VrSession session);
+    VrSize (*contextSize)(VrSession session);
     bool (*bindSession)(VrSession session, HDC deviceContext, HGLRC renderContext);
-    ovrSizei (*eyeTextureSize)(VrSession session, int eye);
+    VrSize (*eyeTextureSize)(VrSession session, int eye);
     // Makes eye `eye`'s chain of sRGB textures; *length is its number of textures
     // (also asked for after a failed creation, as the vendor's path always has).
     bool (*createEyeSwapchain)(VrSession session, int eye, int width, int height, VrSwapchain* swapchain, int* length);
@@ -163,10 +170,10 @@ struct VrRuntime {
     void (*recenter)(VrSession session);
     bool (*enterButtonDown)(VrSession session);
     // The head's pose now, in the tracking frame, for locomotion.
-    ovrPosef (*headPose)(VrSession session);
+    VrPose (*headPose)(VrSession session);
     // Writes both eyes' poses for frame `frameIndex` and the runtime clock (seconds)
     // they were computed at; a runtime that cannot locate the eyes leaves both.
-    void (*locateEyes)(VrSession session, long long frameIndex, const ovrFovPort fov[2], ovrPosef poses[2],
+    void (*locateEyes)(VrSession session, long long frameIndex, const VrFov fov[2], VrPose poses[2],
                        double* sampleTime);
     // False when the runtime says the session is lost for good (as sessionLost).
     bool (*beginFrame)(VrSession session, long long frameIndex);
@@ -182,16 +189,26 @@ struct VrRuntime {
 
     void (*describe)(VrRuntimeDescription* description);
 
-    // Fields added later go here, at the end, so that a table written in order stays
-    // valid (a missing trailing field is false or null).
-
-    // The session needs the context's window and device context for as long as it
-    // runs (OpenXR's GL binding names the DC): the bridge keeps that window, hidden,
-    // until the session ends, instead of destroying it once the context is made.
-    bool keepsContextWindow;
+    // For the live check, after vrInit has come to an end (or to a box), in the
+    // check's own process, which holds the library's module: loading the runtime
+    // again there only adds a reference to the module the library holds.
+    // The runtime the library chose, as its describe() gave it there, and what the
+    // check finds of it in the process now.
+    void (*reportInUse)(const VrRuntimeDescription& inUse, VrReportLine line);
+    // Every place the runtime was looked for, in the library's order, and why each
+    // was passed over; when vrInit gave no session, also the runtime's own answer
+    // to the step that failed, asked again by the check.
+    void (*reportSearch)(bool vrInitGaveNoSession, VrReportLine line);
 };
 
-// The two runtimes: libovrRuntime is defined in platform/libovr/, openxrRuntime in
-// platform/openxr/.
+// Each runtime's table is defined in its folder under platform/.
 extern const VrRuntime libovrRuntime;
 extern const VrRuntime openxrRuntime;
+
+// Every runtime the library knows, in the order `auto` tries them: the vendor's
+// first, as the library always ran.
+inline constexpr const VrRuntime* vrRuntimes[] = {
+    &libovrRuntime,
+    &openxrRuntime,
+};
+inline constexpr int vrRuntimeCount = sizeof vrRuntimes / sizeof vrRuntimes[0];

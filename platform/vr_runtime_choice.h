@@ -1,9 +1,10 @@
-// Which runtime vrInit tries, from ZARNIK_VR_RUNTIME in the process's environment:
+// Which runtimes vrInit tries, from ZARNIK_VR_RUNTIME in the process's environment:
 //   libovr        the vendor's runtime only, exactly as the library always ran;
 //   openxr        OpenXR only;
-//   auto or unset the vendor's runtime first, OpenXR when that gives no session
-//                 (its library not found, its initialise failing, or no headset).
-//                 When neither gives one, the vendor's own failure stands.
+//   auto or unset every runtime of vrRuntimes in its order: the vendor's first,
+//                 OpenXR when that gives no session (its library not found, its
+//                 initialise failing, or no headset). When none gives one, the
+//                 vendor's own failure stands.
 // The values are taken in any case. Any other value is a start-up failure:
 // vrRuntimeChoiceFailure, in a box.
 #pragma once
@@ -11,7 +12,7 @@
 #include "platform/vr_runtime.h"
 
 struct VrRuntimeChoice {
-    const VrRuntime* runtimes[2] = {};
+    const VrRuntime* runtimes[vrRuntimeCount] = {};
     int count = 0; // 0: the variable holds a value that names no choice
 };
 

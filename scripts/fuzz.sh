@@ -26,7 +26,7 @@ fi
 # holds only gl/, as the cross build has.
 mkdir -p "$out/include-root"
 ln -sfn "$root/gl" "$out/include-root/gl"
-flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
+flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
        -Wall -Wextra -I"$out/include-root")
 
 run_fuzzer() {

@@ -1,7 +1,7 @@
 // Our own declarations of the HMD runtime's records (LibOVR 1.x API shape): the
-// types and constants the library uses. They are the vendor's binary interface and,
-// above the runtime seam, the bridge's vocabulary for poses, fields of view, sizes
-// and rectangles (vr_runtime.h); the operations are in hmd_runtime.h.
+// types and constants the library uses. They are the vendor's binary interface, for
+// the vendor's backend, which converts them to the seam's records (vr_records.h) at
+// its edge, and for the simulated headset; the operations are in hmd_runtime.h.
 #pragma once
 
 #include <stdint.h>

@@ -14,6 +14,7 @@
 
 #include "platform/libovr/hmd_runtime.h"
 #include "platform/libovr/hmd_runtime_search.h"
+#include "platform/vr_pose_math.h"
 
 namespace {
 
@@ -42,20 +43,9 @@ void unloadRuntime()
         FreeLibrary(library);
 }
 
-ovrQuatf multiply(const ovrQuatf& a, const ovrQuatf& b)
-{
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
+VrQuat toSeam(const ovrQuatf& q) { return {q.x, q.y, q.z, q.w}; }
 
-// v' = v + 2w (u x v) + 2 u x (u x v), with u the vector part of q.
-ovrVector3f rotate(const ovrQuatf& q, const ovrVector3f& v)
-{
-    const ovrVector3f t = {2.0f * (q.y * v.z - q.z * v.y), 2.0f * (q.z * v.x - q.x * v.z),
-                           2.0f * (q.x * v.y - q.y * v.x)};
-    return {v.x + q.w * t.x + (q.y * t.z - q.z * t.y), v.y + q.w * t.y + (q.z * t.x - q.x * t.z),
-            v.z + q.w * t.z + (q.x * t.y - q.y * t.x)};
-}
+VrVector3 toSeam(const ovrVector3f& v) { return {v.x, v.y, v.z}; }
 
 } // namespace
 
@@ -245,8 +235,9 @@ ovrResult OVR_CALL ovr_EndFrame(ovrSession session, long long frameIndex, const 
 void OVR_CALL ovr_CalcEyePoses(ovrPosef headPose, const ovrPosef hmdToEyePose[2], ovrPosef outEyePoses[2])
 {
     for (int eye = 0; eye < ovrEye_Count; ++eye) {
-        const ovrVector3f offset = rotate(headPose.Orientation, hmdToEyePose[eye].Position);
-        outEyePoses[eye].Orientation = multiply(headPose.Orientation, hmdToEyePose[eye].Orientation);
+        const VrVector3 offset = rotate(toSeam(headPose.Orientation), toSeam(hmdToEyePose[eye].Position));
+        const VrQuat orientation = multiply(toSeam(headPose.Orientation), toSeam(hmdToEyePose[eye].Orientation));
+        outEyePoses[eye].Orientation = {orientation.x, orientation.y, orientation.z, orientation.w};
         outEyePoses[eye].Position = {headPose.Position.x + offset.x, headPose.Position.y + offset.y,
                                      headPose.Position.z + offset.z};
     }

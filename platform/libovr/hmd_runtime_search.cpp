@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 
+#include "platform/environment.h"
 #include "platform/libovr/hmd_runtime.h"
 
 namespace {
@@ -82,11 +83,12 @@ HMODULE loadFrom(const Report& report, const wchar_t* folder, const wchar_t* sub
 HMODULE loadFromDeveloperFolder(const Report& report)
 {
     wchar_t folder[pathCapacity];
-    const DWORD length = GetEnvironmentVariableW(L"LIBOVR_DLL_DIR", folder, pathCapacity);
-    if (length == 0)
-        return report(HmdRuntimeVerdict::variableUnset, L"", GetLastError());
-    if (length >= pathCapacity)
+    const EnvironmentValue value = readEnvironmentVariable(L"LIBOVR_DLL_DIR", folder, pathCapacity);
+    if (value == EnvironmentValue::tooLong)
         return report(HmdRuntimeVerdict::tooLong, L"");
+    if (folder[0] == L'\0')
+        return report(HmdRuntimeVerdict::variableUnset, L"",
+                      value == EnvironmentValue::unset ? ERROR_ENVVAR_NOT_FOUND : ERROR_SUCCESS);
     return loadFrom(report, folder, L"");
 }
 

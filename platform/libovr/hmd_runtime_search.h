@@ -9,7 +9,7 @@
 enum class HmdRuntimePlace { developerFolder, installFolder, systemFolder };
 enum class HmdRuntimeVerdict {
     loaded,
-    variableUnset,  // LIBOVR_DLL_DIR is not set
+    variableUnset,  // LIBOVR_DLL_DIR is not set (systemError ERROR_ENVVAR_NOT_FOUND) or empty
     keyAbsent,      // the install key cannot be opened (systemError says why)
     valueAbsent,    // the key has no Base value
     valueNotString, // Base is not a REG_SZ

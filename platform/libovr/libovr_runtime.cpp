@@ -1,6 +1,8 @@
 // The vendor's runtime behind the runtime seam: each operation is the ovr_* calls
 // the library has always made at that step, in the same order, through our loader
-// (hmd_runtime_loader.cpp). The session and swap-chain handles are the runtime's own.
+// (hmd_runtime_loader.cpp). The session and swap-chain handles are the runtime's own;
+// poses, fields of view and sizes are turned into the runtime's records and back
+// here, field by field.
 //
 // Kept between operations: the result of the last ovr_Create, for the exception
 // text, and the HMD description read for the context size, whose default fields of
@@ -11,6 +13,7 @@
 #include <string.h>
 
 #include "platform/libovr/hmd_runtime.h"
+#include "platform/libovr/libovr_diagnosis.h"
 #include "platform/vr_runtime.h"
 
 namespace {
@@ -23,6 +26,24 @@ struct LibOvrStartup {
 LibOvrStartup startup;
 
 ovrSession ovr(VrSession session) { return static_cast<ovrSession>(session); }
+
+VrSize toSeam(const ovrSizei& size) { return {size.w, size.h}; }
+
+VrPose toSeam(const ovrPosef& pose)
+{
+    const ovrQuatf& q = pose.Orientation;
+    const ovrVector3f& p = pose.Position;
+    return {{q.x, q.y, q.z, q.w}, {p.x, p.y, p.z}};
+}
+
+ovrPosef toRuntime(const VrPose& pose)
+{
+    const VrQuat& q = pose.orientation;
+    const VrVector3& p = pose.position;
+    return {{q.x, q.y, q.z, q.w}, {p.x, p.y, p.z}};
+}
+
+ovrFovPort toRuntime(const VrFov& fov) { return {fov.upTan, fov.downTan, fov.leftTan, fov.rightTan}; }
 
 bool initialize()
 {
@@ -57,7 +78,7 @@ void failureText(char* text, int size)
 }
 
 // Half the panel: the context's window is never shown, only its size matters.
-ovrSizei contextSize(VrSession session)
+VrSize contextSize(VrSession session)
 {
     startup.hmd = ovr_GetHmdDesc(ovr(session));
     return {startup.hmd.Resolution.w / 2, startup.hmd.Resolution.h / 2};
@@ -65,9 +86,10 @@ ovrSizei contextSize(VrSession session)
 
 bool bindSession(VrSession, HDC, HGLRC) { return true; }
 
-ovrSizei eyeTextureSize(VrSession session, int eye)
+VrSize eyeTextureSize(VrSession session, int eye)
 {
-    return ovr_GetFovTextureSize(ovr(session), static_cast<ovrEyeType>(eye), startup.hmd.DefaultEyeFov[eye], 1.0f);
+    return toSeam(
+        ovr_GetFovTextureSize(ovr(session), static_cast<ovrEyeType>(eye), startup.hmd.DefaultEyeFov[eye], 1.0f));
 }
 
 bool createEyeSwapchain(VrSession session, int, int width, int height, VrSwapchain* swapchain, int* length)
@@ -125,14 +147,22 @@ bool enterButtonDown(VrSession session)
     return (input.Buttons & ovrButton_Enter) != 0;
 }
 
-ovrPosef headPose(VrSession session) { return ovr_GetTrackingState(ovr(session), 0.0, ovrFalse).HeadPose.ThePose; }
+VrPose headPose(VrSession session)
+{
+    return toSeam(ovr_GetTrackingState(ovr(session), 0.0, ovrFalse).HeadPose.ThePose);
+}
 
-void locateEyes(VrSession session, long long frameIndex, const ovrFovPort fov[2], ovrPosef poses[2], double* sampleTime)
+// The runtime writes the poses in place: what it leaves unwritten stays as given.
+void locateEyes(VrSession session, long long frameIndex, const VrFov fov[2], VrPose poses[2], double* sampleTime)
 {
     ovrPosef hmdToEyePoses[2];
     for (int eye = 0; eye < 2; ++eye)
-        hmdToEyePoses[eye] = ovr_GetRenderDesc2(ovr(session), static_cast<ovrEyeType>(eye), fov[eye]).HmdToEyePose;
-    ovr_GetEyePoses(ovr(session), frameIndex, ovrTrue, hmdToEyePoses, poses, sampleTime);
+        hmdToEyePoses[eye] =
+            ovr_GetRenderDesc2(ovr(session), static_cast<ovrEyeType>(eye), toRuntime(fov[eye])).HmdToEyePose;
+    ovrPosef eyePoses[2] = {toRuntime(poses[0]), toRuntime(poses[1])};
+    ovr_GetEyePoses(ovr(session), frameIndex, ovrTrue, hmdToEyePoses, eyePoses, sampleTime);
+    poses[0] = toSeam(eyePoses[0]);
+    poses[1] = toSeam(eyePoses[1]);
 }
 
 bool beginFrame(VrSession session, long long frameIndex)
@@ -177,8 +207,8 @@ bool endFrame(VrSession session, long long frameIndex, const VrFrameLayer* frame
             layer.Viewport[eye] = {{image.x, source.textureHeight - (image.y + image.height)},
                                    {image.width, image.height}};
         }
-        layer.Fov[eye] = source.fov;
-        layer.RenderPose[eye] = source.pose;
+        layer.Fov[eye] = toRuntime(source.fov);
+        layer.RenderPose[eye] = toRuntime(source.pose);
     }
     layer.SensorSampleTime = frame->sensorSampleTime;
     const ovrLayerHeader* layers[1] = {&layer.Header};
@@ -195,7 +225,7 @@ using GetVersionString = const char*(__cdecl*)(void);
 void describe(VrRuntimeDescription* description)
 {
     *description = VrRuntimeDescription();
-    description->backend = "libovr";
+    description->backend = libovrRuntime.backend;
     const HMODULE module = GetModuleHandleW(L"LibOVRRT32_1.dll");
     if (!module)
         return;
@@ -212,29 +242,33 @@ void describe(VrRuntimeDescription* description)
 } // namespace
 
 extern const VrRuntime libovrRuntime = {
-    "libovr",
-    "Failed to initialize libOVR.",
-    true,
-    initialize,
-    openHeadset,
-    failureText,
-    contextSize,
-    bindSession,
-    eyeTextureSize,
-    createEyeSwapchain,
-    swapchainTexture,
-    startTracking,
-    pollStatus,
-    recenter,
-    enterButtonDown,
-    headPose,
-    locateEyes,
-    beginFrame,
-    shouldRender,
-    acquireImage,
-    releaseImage,
-    endFrame,
-    destroySession,
-    shutdown,
-    describe,
+    .name = "libovr",
+    .backend = "libovr",
+    .initializeFailure = "Failed to initialize libOVR.",
+    .checksAdapter = true,
+    .keepsContextWindow = false,
+    .initialize = initialize,
+    .openHeadset = openHeadset,
+    .failureText = failureText,
+    .contextSize = contextSize,
+    .bindSession = bindSession,
+    .eyeTextureSize = eyeTextureSize,
+    .createEyeSwapchain = createEyeSwapchain,
+    .swapchainTexture = swapchainTexture,
+    .startTracking = startTracking,
+    .pollStatus = pollStatus,
+    .recenter = recenter,
+    .enterButtonDown = enterButtonDown,
+    .headPose = headPose,
+    .locateEyes = locateEyes,
+    .beginFrame = beginFrame,
+    .shouldRender = shouldRender,
+    .acquireImage = acquireImage,
+    .releaseImage = releaseImage,
+    .endFrame = endFrame,
+    .destroySession = destroySession,
+    .shutdown = shutdown,
+    .describe = describe,
+    .reportInUse = reportLibOvrInUse,
+    .reportSearch = reportLibOvrSearch,
 };

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/environment.h"
 #include "platform/openxr/openxr_runtime.h"
 
 namespace openxr {
@@ -35,8 +36,7 @@ void findManifest(char* manifest, DWORD size)
 {
     manifest[0] = '\0';
     if (!processIsElevated()) {
-        const DWORD length = GetEnvironmentVariableA("XR_RUNTIME_JSON", manifest, size);
-        if (length > 0 && length < size)
+        if (readEnvironmentVariable("XR_RUNTIME_JSON", manifest, size) == EnvironmentValue::set && manifest[0])
             return;
         manifest[0] = '\0';
     }
@@ -57,7 +57,8 @@ void makeLoaderLoggerQuiet()
     if (made)
         return;
     made = true;
-    if (GetEnvironmentVariableW(L"XR_LOADER_DEBUG", nullptr, 0) > 0)
+    wchar_t value[2];
+    if (readEnvironmentVariable(L"XR_LOADER_DEBUG", value, 2) != EnvironmentValue::unset)
         return;
     SetEnvironmentVariableW(L"XR_LOADER_DEBUG", L"none");
     uint32_t count = 0;

@@ -1,13 +1,14 @@
 // openxrRuntime: the runtime seam's operations on the OpenXR backend. The one
 // OpenXrRuntime lives here; the seam's session handle is its address and an eye's
 // swapchain handle the address of that eye's record, since OpenXR's own handles
-// are 64-bit on this 32-bit platform. Poses cross the seam unchanged (an XrPosef
-// and an ovrPosef are both a quaternion x, y, z, w, then a position x, y, z);
+// are 64-bit on this 32-bit platform. Poses cross the seam field by field (an
+// XrPosef and a VrPose are both a quaternion x, y, z, w, then a position x, y, z);
 // fields of view go in as tangents and out to the layer as angles.
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/openxr/openxr_diagnosis.h"
 #include "platform/openxr/openxr_runtime.h"
 #include "platform/vr_runtime.h"
 
@@ -16,14 +17,11 @@ namespace {
 OpenXrRuntime openXr;
 OpenXrFailure lastFailure;
 
-static_assert(sizeof(XrPosef) == sizeof(ovrPosef), "a pose crosses the seam as it is");
-static_assert(offsetof(XrPosef, position) == offsetof(ovrPosef, Position), "orientation first, then position");
-
-ovrPosef toSeam(const XrPosef& pose)
+VrPose toSeam(const XrPosef& pose)
 {
-    ovrPosef out;
-    out.Orientation = {pose.orientation.x, pose.orientation.y, pose.orientation.z, pose.orientation.w};
-    out.Position = {pose.position.x, pose.position.y, pose.position.z};
+    VrPose out;
+    out.orientation = {pose.orientation.x, pose.orientation.y, pose.orientation.z, pose.orientation.w};
+    out.position = {pose.position.x, pose.position.y, pose.position.z};
     return out;
 }
 
@@ -65,14 +63,14 @@ void failureText(char* text, int size)
 
 // The context's window is never shown to the user; half the eye's image keeps it
 // on a common screen while the context is made.
-ovrSizei contextSize(VrSession session)
+VrSize contextSize(VrSession session)
 {
     const OpenXrRuntime& xr = runtimeOf(session);
-    ovrSizei size = {xr.recommendedWidth[0] / 2, xr.recommendedHeight[0] / 2};
-    if (size.w < 1)
-        size.w = 1;
-    if (size.h < 1)
-        size.h = 1;
+    VrSize size = {xr.recommendedWidth[0] / 2, xr.recommendedHeight[0] / 2};
+    if (size.width < 1)
+        size.width = 1;
+    if (size.height < 1)
+        size.height = 1;
     return size;
 }
 
@@ -81,7 +79,7 @@ bool bindSession(VrSession session, HDC deviceContext, HGLRC renderContext)
     return openxr::createSession(runtimeOf(session), deviceContext, renderContext, lastFailure);
 }
 
-ovrSizei eyeTextureSize(VrSession session, int eye)
+VrSize eyeTextureSize(VrSession session, int eye)
 {
     const OpenXrRuntime& xr = runtimeOf(session);
     return {xr.recommendedWidth[eye], xr.recommendedHeight[eye]};
@@ -124,7 +122,7 @@ bool enterButtonDown(VrSession session) { return openxr::enterHeld(runtimeOf(ses
 
 // The head at the frame's display time, as the eyes will be: the frame is waited
 // for here when Enter asks first. Where it cannot be located, at the origin.
-ovrPosef headPose(VrSession session)
+VrPose headPose(VrSession session)
 {
     XrPosef head = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
     openxr::locateHead(runtimeOf(session), head);
@@ -133,7 +131,7 @@ ovrPosef headPose(VrSession session)
 
 // The poses come from the frame's predicted time, so the frame is waited for and
 // begun here, unless the head's pose already asked for it.
-void locateEyes(VrSession session, long long frameIndex, const ovrFovPort fov[2], ovrPosef poses[2], double* sampleTime)
+void locateEyes(VrSession session, long long frameIndex, const VrFov fov[2], VrPose poses[2], double* sampleTime)
 {
     OpenXrRuntime& xr = runtimeOf(session);
     if (!openxr::locateEyes(xr))
@@ -169,10 +167,10 @@ bool endFrame(VrSession session, long long frameIndex, const VrFrameLayer* layer
     for (int eye = 0; withLayer && eye < 2; ++eye) {
         const VrEyeLayer& in = layer->eyes[eye];
         withLayer = eyeOf(in.swapchain) == eye;
-        eyes[eye].fov.angleLeft = -atanf(in.fov.LeftTan);
-        eyes[eye].fov.angleRight = atanf(in.fov.RightTan);
-        eyes[eye].fov.angleUp = atanf(in.fov.UpTan);
-        eyes[eye].fov.angleDown = -atanf(in.fov.DownTan);
+        eyes[eye].fov.angleLeft = -atanf(in.fov.leftTan);
+        eyes[eye].fov.angleRight = atanf(in.fov.rightTan);
+        eyes[eye].fov.angleUp = atanf(in.fov.upTan);
+        eyes[eye].fov.angleDown = -atanf(in.fov.downTan);
         eyes[eye].imageRect = {{in.image.x, in.image.y}, {in.image.width, in.image.height}};
     }
     openxr::endFrame(xr, eyes, withLayer);
@@ -185,7 +183,7 @@ void shutdown() { openxr::destroyInstance(openXr); }
 
 void describe(VrRuntimeDescription* description)
 {
-    description->backend = "OpenXR";
+    description->backend = openxrRuntime.backend;
     description->runtimeName[0] = description->runtimeVersion[0] = description->manifestPath[0] = '\0';
     if (!openXr.instance)
         return;
@@ -200,30 +198,33 @@ void describe(VrRuntimeDescription* description)
 } // namespace
 
 const VrRuntime openxrRuntime = {
-    "openxr",
-    "Failed to initialize OpenXR.",
-    false, // checksAdapter
-    initialize,
-    openHeadset,
-    failureText,
-    contextSize,
-    bindSession,
-    eyeTextureSize,
-    createEyeSwapchain,
-    swapchainTexture,
-    startTracking,
-    pollStatus,
-    recenter,
-    enterButtonDown,
-    headPose,
-    locateEyes,
-    beginFrame,
-    shouldRender,
-    acquireImage,
-    releaseImage,
-    endFrame,
-    destroySession,
-    shutdown,
-    describe,
-    true, // keepsContextWindow
+    .name = "openxr",
+    .backend = "OpenXR",
+    .initializeFailure = "Failed to initialize OpenXR.",
+    .checksAdapter = false,
+    .keepsContextWindow = true,
+    .initialize = initialize,
+    .openHeadset = openHeadset,
+    .failureText = failureText,
+    .contextSize = contextSize,
+    .bindSession = bindSession,
+    .eyeTextureSize = eyeTextureSize,
+    .createEyeSwapchain = createEyeSwapchain,
+    .swapchainTexture = swapchainTexture,
+    .startTracking = startTracking,
+    .pollStatus = pollStatus,
+    .recenter = recenter,
+    .enterButtonDown = enterButtonDown,
+    .headPose = headPose,
+    .locateEyes = locateEyes,
+    .beginFrame = beginFrame,
+    .shouldRender = shouldRender,
+    .acquireImage = acquireImage,
+    .releaseImage = releaseImage,
+    .endFrame = endFrame,
+    .destroySession = destroySession,
+    .shutdown = shutdown,
+    .describe = describe,
+    .reportInUse = reportOpenXrInUse,
+    .reportSearch = reportOpenXrSearch,
 };

@@ -4,11 +4,10 @@
 // heights stay heights above the floor. A re-zero makes a new space of the same
 // type at that pose and lets the old one go; the frame that used the old one has
 // been ended by then (or was never begun).
-#include <math.h>
-
 #include <initializer_list>
 
 #include "platform/openxr/openxr_parts.h"
+#include "platform/vr_pose_math.h"
 
 namespace openxr {
 
@@ -63,13 +62,8 @@ bool locateIn(OpenXrRuntime& xr, XrSpace base, XrPosef& head)
 // The heading of the head's forward axis (-Z) about +Y, as a quaternion.
 XrQuaternionf heading(const XrQuaternionf& q)
 {
-    const float across = 2.0f * (q.w * q.y + q.x * q.z);
-    const float along = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
-    // Looking straight up or down has no heading.
-    if (fabsf(across) < 1e-6f && fabsf(along) < 1e-6f)
-        return {0.0f, 0.0f, 0.0f, 1.0f};
-    const double half = 0.5 * atan2(static_cast<double>(across), static_cast<double>(along));
-    return {0.0f, static_cast<float>(sin(half)), 0.0f, static_cast<float>(cos(half))};
+    const VrQuat h = headingOf({q.x, q.y, q.z, q.w});
+    return {h.x, h.y, h.z, h.w};
 }
 
 bool rezero(OpenXrRuntime& xr)

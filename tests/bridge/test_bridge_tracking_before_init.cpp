@@ -39,7 +39,7 @@ TEST(TrackingBeforeInit, returnsWithoutCrashOrViolationAndTouchesNoHostTransform
         if (c.function.rfind("Exception", 0) != 0)
             lastCall = c.function + " " + c.detail;
     EXPECT_EQ(lastCall, "GetStaticObjectField leftEyeTransform");
-    const ovrPosef zero[2] = {};
+    const VrPose zero[2] = {};
     EXPECT_EQ(memcmp(vrBridgeState.eyePoses, zero, sizeof zero), 0);
     EXPECT_EQ(vrBridgeState.sensorSampleTime, 0.0);
     EXPECT_EQ(vrBridgeState.frameIndex, 0);

@@ -21,7 +21,7 @@ protected:
     void expectRuntimeStepsRan()
     {
         EXPECT_EQ(vrBridgeState.sensorSampleTime, simhmd_GetTime());
-        EXPECT_NE(vrBridgeState.eyePoses[0].Position.y, 0.0f) << "eye poses not stored";
+        EXPECT_NE(vrBridgeState.eyePoses[0].position.y, 0.0f) << "eye poses not stored";
         EXPECT_EQ(runtimeCalls(SIMHMD_ovr_WaitToBeginFrame).size(), 1u);
         const std::vector<SimHmdCall> begin = runtimeCalls(SIMHMD_ovr_BeginFrame);
         ASSERT_EQ(begin.size(), 1u);

@@ -115,7 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- what is stored and what the runtime is told -------------------------------------
 
-bool samePose(const ovrPosef& a, const ovrPosef& b) { return memcmp(&a, &b, sizeof a) == 0; }
+// Bit for bit: the stored pose holds the runtime's seven floats in the runtime's order.
+bool samePose(const VrPose& stored, const ovrPosef& given)
+{
+    static_assert(sizeof stored == sizeof given, "seven floats each");
+    return memcmp(&stored, &given, sizeof stored) == 0;
+}
 
 TEST_F(TrackingFrameTest, storesTheEyePosesAndSampleTimeTheRuntimeGaveUnscaled)
 {
@@ -140,7 +145,7 @@ TEST_F(TrackingFrameTest, storesTheEyePosesAndSampleTimeTheRuntimeGaveUnscaled)
     ovr_CalcEyePoses(tracking[0].outPose, hmdToEye, expected);
     EXPECT_TRUE(samePose(vrBridgeState.eyePoses[0], expected[0]));
     EXPECT_TRUE(samePose(vrBridgeState.eyePoses[1], expected[1]));
-    EXPECT_NEAR(vrBridgeState.eyePoses[0].Position.x, 0.3f - 0.032f * 0.8660254f, 1e-6);
+    EXPECT_NEAR(vrBridgeState.eyePoses[0].position.x, 0.3f - 0.032f * 0.8660254f, 1e-6);
     EXPECT_EQ(vrBridgeState.sensorSampleTime, clock[0].outTime);
     EXPECT_EQ(vrBridgeState.sensorSampleTime, 250.0);
 }
@@ -245,7 +250,7 @@ TEST_P(NonFinitePose, keepsTheLastFiniteEyePoseForTheHostAndTheLayer)
     const NonFiniteCase& c = GetParam();
     setHeadPose({0.0f, halfSqrt2, 0.0f, halfSqrt2}, {0.3f, 1.6f, 0.5f});
     runFrame();
-    const ovrPosef finitePoses[2] = {vrBridgeState.eyePoses[0], vrBridgeState.eyePoses[1]};
+    const VrPose finitePoses[2] = {vrBridgeState.eyePoses[0], vrBridgeState.eyePoses[1]};
     std::vector<float> finiteMoves[2], finiteSpins[2];
     for (int eye = 0; eye < 2; ++eye) {
         finiteMoves[eye] = eyeCallArgs(eye, "moveTo");
@@ -260,7 +265,7 @@ TEST_P(NonFinitePose, keepsTheLastFiniteEyePoseForTheHostAndTheLayer)
             if (!c.eyeHit[eye])
                 continue;
             SCOPED_TRACE(eye == 0 ? "left eye" : "right eye");
-            EXPECT_EQ(memcmp(&vrBridgeState.eyePoses[eye], &finitePoses[eye], sizeof(ovrPosef)), 0);
+            EXPECT_EQ(memcmp(&vrBridgeState.eyePoses[eye], &finitePoses[eye], sizeof(VrPose)), 0);
             EXPECT_TRUE(sameFloats(eyeCallArgs(eye, "moveTo"), finiteMoves[eye]));
             EXPECT_TRUE(sameFloats(eyeCallArgs(eye, "spin"), finiteSpins[eye]));
         }
@@ -276,7 +281,7 @@ TEST_P(NonFinitePose, isTheIdentityBeforeAnyFinitePose)
     runFrame();
 
     expectOnlyNumbersReachTheHost();
-    const ovrPosef identity = pose(identityQuat, {0.0f, 0.0f, 0.0f});
+    const VrPose identity = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
     for (int eye = 0; eye < 2; ++eye) {
         if (!c.eyeHit[eye])
             continue;

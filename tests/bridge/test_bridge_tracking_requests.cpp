@@ -97,7 +97,7 @@ TEST_F(TrackingFrameTest, quitRequestCallsQuitVrOncePerCallAndChangesNothingElse
     jnihost::TransformMatrix before[2];
     for (int eye = 0; eye < 2; ++eye)
         before[eye] = *host.transform(eyeTransforms[eye]);
-    const ovrPosef posesBefore[2] = {vrBridgeState.eyePoses[0], vrBridgeState.eyePoses[1]};
+    const VrPose posesBefore[2] = {vrBridgeState.eyePoses[0], vrBridgeState.eyePoses[1]};
     const double sampleTimeBefore = vrBridgeState.sensorSampleTime;
 
     // Every other request is up too: none of them may run.

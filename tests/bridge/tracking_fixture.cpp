@@ -94,8 +94,8 @@ void TrackingFrameTest::SetUp()
     vrBridgeState.unitScale = 100.0;
     vrBridgeState.frameIndex = 0;
     vrBridgeState.displayLost = false;
-    for (ovrPosef& eyePose : vrBridgeState.eyePoses)
-        eyePose = pose(identityQuat, {0.0f, 0.0f, 0.0f});
+    for (VrPose& eyePose : vrBridgeState.eyePoses)
+        eyePose = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
     for (int eye = 0; eye < 2; ++eye) {
         eyeWindows[eye] = makeEyeWindow(1280, 720);
         ASSERT_NE(eyeWindows[eye], nullptr);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The layer rule: bridge -> gl -> platform. The include directories each layer
-# target compiles with, and the check the build runs over the layers' includes,
-# against the real tree and against small trees that each break the rule once.
+# The layer rule: bridge -> gl -> platform, and below the seam's own files each
+# runtime's folder (platform/libovr, platform/openxr), which only the folder itself
+# reaches into. The include directories each layer target compiles with, and the
+# check the build runs over the layers' includes, against the real tree and against
+# small trees that each break the rule once.
 #
 #   test_build_layers.sh SOURCE_DIR BINARY_DIR PLATFORM_DIRS GL_DIRS BRIDGE_DIRS
 # where each *_DIRS is that layer's include directories, separated by ';'.
@@ -33,8 +35,9 @@ script="$source_dir/cmake/check_layers.cmake"
 cmake -DSOURCE_DIR="$source_dir" -P "$script" >/dev/null 2>&1
 check "the project's layers pass the check" $?
 
-# One include per case, added to a tree with a header in each layer, one in jnihost/,
-# one in the host kit and one in a program's folder.
+# One include per case, added to a tree with a header in each layer and in each of
+# two runtime folders, one in jnihost/, one in the host kit and one in a program's
+# folder.
 cases=(
   "refused|gl/render.cpp|#include \"state.h\"|bridge"
   "refused|gl/render.cpp|#include \"../bridge/state.h\"|leaves its folder"
@@ -50,6 +53,16 @@ cases=(
   "refused|hostkit/world.cpp|#include \"session.h\"|demo"
   "accepted|check/main.cpp|#include \"world.h\"|"
   "accepted|demo/session.cpp|#include \"host.h\"|"
+  "refused|bridge/natives.cpp|#include \"platform/libovr/records.h\"|platform/libovr"
+  "refused|bridge/natives.cpp|#include \"records.h\"|platform/libovr"
+  "refused|gl/render.cpp|#include \"openxr/seam.h\"|platform/openxr"
+  "refused|check/main.cpp|#include \"platform/libovr/records.h\"|platform/libovr"
+  "refused|platform/box.cpp|#include \"platform/openxr/seam.h\"|platform/openxr"
+  "refused|platform/openxr/frame.cpp|#include \"platform/libovr/records.h\"|platform/libovr"
+  "refused|platform/libovr/loader.cpp|#include \"openxr/seam.h\"|platform/openxr"
+  "accepted|platform/libovr/loader.cpp|#include \"platform/libovr/records.h\"|"
+  "accepted|platform/openxr/frame.cpp|#include \"seam.h\"|"
+  "accepted|platform/openxr/frame.cpp|#include \"platform/runtime.h\"|"
 )
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -57,9 +70,10 @@ for row in "${cases[@]}"; do
   IFS='|' read -r expected file line reason <<< "$row"
   tree="$work/tree"
   rm -rf "$tree"
-  mkdir -p "$tree/platform" "$tree/gl" "$tree/bridge" "$tree/jnihost" "$tree/hostkit" "$tree/demo" "$tree/check"
-  touch "$tree/platform/runtime.h" "$tree/gl/table.h" "$tree/bridge/state.h" "$tree/jnihost/host.h" \
-    "$tree/hostkit/world.h" "$tree/demo/session.h"
+  mkdir -p "$tree/platform/libovr" "$tree/platform/openxr" "$tree/platform/jni" "$tree/gl" "$tree/bridge" \
+    "$tree/jnihost" "$tree/hostkit" "$tree/demo" "$tree/check"
+  touch "$tree/platform/runtime.h" "$tree/platform/libovr/records.h" "$tree/platform/openxr/seam.h" \
+    "$tree/gl/table.h" "$tree/bridge/state.h" "$tree/jnihost/host.h" "$tree/hostkit/world.h" "$tree/demo/session.h"
   printf '%s\n' "$line" > "$tree/$file"
   output=$(cmake -DSOURCE_DIR="$tree" -P "$script" 2>&1)
   status=$?

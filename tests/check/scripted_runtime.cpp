@@ -8,10 +8,10 @@
 // Built as LibOVRRT32_1.dll in a folder of its own, which the test names to the library.
 #include <windows.h>
 
-#include <dxgi.h>
-
 #include <string.h>
 
+#include "gl/library_gl_window.h"
+#include "platform/adapter_query.h"
 #include "platform/libovr/hmd_runtime.h"
 
 namespace {
@@ -20,22 +20,9 @@ char behaviour[32] = {};
 char lastError[OVR_ERROR_STRING_SIZE] = {};
 ovrResult lastResult = ovrSuccess;
 
-BOOL CALLBACK findLibraryWindow(HWND window, LPARAM found)
-{
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, 16);
-    if (processId != GetCurrentProcessId() || lstrcmpW(className, L"Tarnwick") != 0)
-        return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
-
 void presetPixelFormat()
 {
-    HWND window = nullptr;
-    EnumWindows(findLibraryWindow, reinterpret_cast<LPARAM>(&window));
+    const HWND window = findLibraryGlWindow();
     if (!window)
         return;
     const HDC dc = GetDC(window);
@@ -51,23 +38,6 @@ void presetPixelFormat()
         }
     }
     ReleaseDC(window, dc);
-}
-
-LUID defaultAdapter()
-{
-    LUID luid = {};
-    IDXGIFactory* factory = nullptr;
-    if (FAILED(CreateDXGIFactory(IID_IDXGIFactory, reinterpret_cast<void**>(&factory))))
-        return luid;
-    IDXGIAdapter* adapter = nullptr;
-    if (SUCCEEDED(factory->EnumAdapters(0, &adapter))) {
-        DXGI_ADAPTER_DESC description = {};
-        adapter->GetDesc(&description);
-        luid = description.AdapterLuid;
-        adapter->Release();
-    }
-    factory->Release();
-    return luid;
 }
 
 } // namespace
@@ -101,7 +71,7 @@ ovrResult OVR_CALL ovr_Create(ovrSession* session, ovrGraphicsLuid* luid)
         presetPixelFormat();
     static int headset;
     *session = reinterpret_cast<ovrSession>(&headset);
-    const LUID adapter = defaultAdapter();
+    const LUID adapter = defaultAdapterLuid();
     memcpy(luid, &adapter, sizeof adapter);
     return ovrSuccess;
 }

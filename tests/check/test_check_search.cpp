@@ -15,7 +15,7 @@
 
 #include "tests/check/check_run.h"
 #include "tests/support/child_environment.h"
-#include "check/manifest_reading.h"
+#include "platform/openxr/openxr_manifest.h"
 
 namespace {
 
@@ -298,15 +298,15 @@ TEST(RuntimeManifest, isReadAsTheLoaderReadsIt)
         {"", "not valid JSON (at byte 0)", ""},
     };
     for (const Case& c : cases) {
-        const check::ManifestReading reading = check::parseRuntimeManifest(c.text);
+        const openxr::ManifestReading reading = openxr::parseRuntimeManifest(c.text);
         EXPECT_EQ(reading.problem, c.problem) << c.text;
         EXPECT_EQ(reading.libraryPath, c.libraryPath) << c.text;
     }
     // A bare name is the system's DLL search's; a path with a separator is taken
     // beside the manifest unless it is absolute.
-    EXPECT_EQ(check::runtimeLibraryPath(L"C:\\m\\rt.json", "rt.dll"), L"rt.dll");
-    EXPECT_EQ(check::runtimeLibraryPath(L"C:\\m\\rt.json", "./bin/rt.dll"), L"C:\\m\\./bin/rt.dll");
-    EXPECT_EQ(check::runtimeLibraryPath(L"C:\\m\\rt.json", "D:\\rt.dll"), L"D:\\rt.dll");
+    EXPECT_EQ(openxr::runtimeLibraryPath(L"C:\\m\\rt.json", "rt.dll"), L"rt.dll");
+    EXPECT_EQ(openxr::runtimeLibraryPath(L"C:\\m\\rt.json", "./bin/rt.dll"), L"C:\\m\\./bin/rt.dll");
+    EXPECT_EQ(openxr::runtimeLibraryPath(L"C:\\m\\rt.json", "D:\\rt.dll"), L"D:\\rt.dll");
 }
 
 } // namespace

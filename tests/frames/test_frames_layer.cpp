@@ -3,6 +3,7 @@
 // time of getEyeTransforms, the eyes' own swap chains, and the frame index.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include <GL/gl.h>
@@ -16,6 +17,10 @@
 #include "tests/support/sim_view.h"
 
 namespace {
+
+// The layer's poses are held against the stored ones byte for byte: the same seven
+// floats in the same order.
+static_assert(sizeof(VrPose) == sizeof(ovrPosef) && offsetof(VrPose, position) == offsetof(ovrPosef, Position));
 
 [[maybe_unused]] ::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(new EyeWindowSession(
     [](jnihost::JavaHost& host) { host.bindNatives(linkedNatives()); }, {0, 700, 640, 360}, {700, 700, 300, 500},
@@ -71,7 +76,7 @@ TEST_F(SubmittedLayer, carriesTheStoredEyePosesAndSampleTimeOnTheEyesOwnChains)
     EXPECT_EQ(layer.Header.Flags, static_cast<unsigned>(ovrLayerFlag_TextureOriginAtBottomLeft));
     EXPECT_EQ(layer.SensorSampleTime, vrBridgeState.sensorSampleTime);
     EXPECT_GT(layer.SensorSampleTime, 0.0);
-    EXPECT_NE(std::memcmp(&vrBridgeState.eyePoses[0], &vrBridgeState.eyePoses[1], sizeof(ovrPosef)), 0);
+    EXPECT_NE(std::memcmp(&vrBridgeState.eyePoses[0], &vrBridgeState.eyePoses[1], sizeof(VrPose)), 0);
     for (int eye = 0; eye < 2; ++eye) {
         SCOPED_TRACE(eye == 0 ? "left eye" : "right eye");
         EXPECT_EQ(layer.ColorTexture[eye], vrBridgeState.eyeColorTargets[eye]->swapChain);
@@ -107,7 +112,7 @@ TEST_F(SubmittedLayer, afterAQuitRequestStillEndsAFrameWithThePreviousPosesAndAd
 {
     host.getEyeTransforms();
     host.submitFrame();
-    const ovrPosef earlier[2] = {vrBridgeState.eyePoses[0], vrBridgeState.eyePoses[1]};
+    const VrPose earlier[2] = {vrBridgeState.eyePoses[0], vrBridgeState.eyePoses[1]};
     const long long index = vrBridgeState.frameIndex;
     simhmd_SetStatusFlag(SIMHMD_STATUS_SHOULD_QUIT, 1);
 

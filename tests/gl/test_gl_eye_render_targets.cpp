@@ -275,24 +275,24 @@ TEST_F(EyeRenderTargets, eachCommitMovesTheChainOnAndTheNextFrameDrawsIntoTheNex
 
 TEST_F(EyeRenderTargets, eyesOfDifferentSizesEachGetChainDepthAndViewportOfTheirOwnSize)
 {
-    const ovrSizei sizes[2] = {{1344, 1600}, {1328, 1584}};
-    for (const ovrSizei& size : sizes) {
-        SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+    const VrSize sizes[2] = {{1344, 1600}, {1328, 1584}};
+    for (const VrSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
         EyeColorTarget target(libovrRuntime, session, 0, size);
         EyeDepthBuffer depth(target.width, target.height);
         const SimHmdSwapChainInfo chain = chainOf(target);
         for (int index = 0; index < chain.length; ++index) {
-            EXPECT_EQ(levelParameter(chain.textures[index], GL_TEXTURE_WIDTH), size.w);
-            EXPECT_EQ(levelParameter(chain.textures[index], GL_TEXTURE_HEIGHT), size.h);
+            EXPECT_EQ(levelParameter(chain.textures[index], GL_TEXTURE_WIDTH), size.width);
+            EXPECT_EQ(levelParameter(chain.textures[index], GL_TEXTURE_HEIGHT), size.height);
         }
-        EXPECT_EQ(levelParameter(depth.texture, GL_TEXTURE_WIDTH), size.w);
-        EXPECT_EQ(levelParameter(depth.texture, GL_TEXTURE_HEIGHT), size.h);
+        EXPECT_EQ(levelParameter(depth.texture, GL_TEXTURE_WIDTH), size.width);
+        EXPECT_EQ(levelParameter(depth.texture, GL_TEXTURE_HEIGHT), size.height);
 
         target.bind(depth);
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
-        EXPECT_EQ(viewport[2], size.w);
-        EXPECT_EQ(viewport[3], size.h);
+        EXPECT_EQ(viewport[2], size.width);
+        EXPECT_EQ(viewport[3], size.height);
         EXPECT_EQ(currentGlFunctionTable->glCheckFramebufferStatus(GL_FRAMEBUFFER),
                   static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         target.unbind();

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bridge/adapter_query.h"
+#include "platform/adapter_query.h"
 #include "platform/libovr/hmd_runtime.h"
 #include "tests/support/graphics_luid.h"
 #include "simhmd/simhmd_control.h"

@@ -1,6 +1,4 @@
-#include "check/manifest_reading.h"
-
-#include <windows.h>
+#include "platform/openxr/openxr_manifest.h"
 
 #include <cstdio>
 #include <fstream>
@@ -8,7 +6,9 @@
 #include <utility>
 #include <vector>
 
-namespace check {
+#include "platform/system_text.h"
+
+namespace openxr {
 
 namespace {
 
@@ -239,16 +239,6 @@ ManifestReading readRuntimeManifest(const std::wstring& path)
     return parseRuntimeManifest(text.str());
 }
 
-std::wstring widen(const std::string& utf8Text)
-{
-    if (utf8Text.empty())
-        return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8Text.data(), static_cast<int>(utf8Text.size()), nullptr, 0);
-    std::wstring wide(size, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8Text.data(), static_cast<int>(utf8Text.size()), &wide[0], size);
-    return wide;
-}
-
 std::wstring runtimeLibraryPath(const std::wstring& manifest, const std::string& libraryPath)
 {
     const std::wstring library = widen(libraryPath);
@@ -258,4 +248,4 @@ std::wstring runtimeLibraryPath(const std::wstring& manifest, const std::string&
     return (folderEnd == std::wstring::npos ? std::wstring() : manifest.substr(0, folderEnd + 1)) + library;
 }
 
-} // namespace check
+} // namespace openxr

@@ -1,4 +1,4 @@
-#include "bridge/adapter_query.h"
+#include "platform/adapter_query.h"
 
 #include <dxgi.h>
 

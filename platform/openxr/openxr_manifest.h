@@ -1,4 +1,5 @@
-// An OpenXR runtime manifest read as the Khronos loader reads it: JSON with
+// An OpenXR runtime manifest read as the Khronos loader reads it, for the live
+// check's diagnosis (openxr_diagnosis.cpp): JSON with
 // "file_format_version" "1.0.0" and "runtime": {"library_path": string}; the
 // library path taken as a bare name (the system's DLL search), an absolute path,
 // or a path relative to the manifest's folder.
@@ -6,7 +7,7 @@
 
 #include <string>
 
-namespace check {
+namespace openxr {
 
 struct ManifestReading {
     std::string problem; // why the loader would refuse it; "" when it would not
@@ -21,6 +22,4 @@ ManifestReading parseRuntimeManifest(const std::string& text);
 // What the loader hands to LoadLibraryW for libraryPath of the manifest at `manifest`.
 std::wstring runtimeLibraryPath(const std::wstring& manifest, const std::string& libraryPath);
 
-std::wstring widen(const std::string& utf8Text);
-
-} // namespace check
+} // namespace openxr
