@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "gl/gl_window.h"
-#include "bridge/window_capture.h"
+#include "capture/window_capture.h"
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 {

@@ -8,7 +8,7 @@
 #include "gl/eye_render_targets.h"
 #include "bridge/host_ids.h"
 #include "bridge/vr_bridge_state.h"
-#include "bridge/window_capture.h"
+#include "capture/window_capture.h"
 
 namespace {
 

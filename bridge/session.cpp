@@ -17,7 +17,7 @@
 #include "bridge/host_ids.h"
 #include "bridge/runtime_in_use.h"
 #include "bridge/vr_bridge_state.h"
-#include "bridge/window_capture.h"
+#include "capture/window_capture.h"
 
 namespace {
 

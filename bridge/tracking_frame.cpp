@@ -15,7 +15,7 @@
 #include "bridge/locomotion.h"
 #include "bridge/pose_math.h"
 #include "bridge/vr_bridge_state.h"
-#include "bridge/eye_window_geometry.h"
+#include "capture/eye_window_geometry.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bridge/gdi_band_copy.h"
+#include "capture/gdi_band_copy.h"
 
 HBITMAP makeDibSection(HDC memoryDc, int w, int h, uint32_t*& bits)
 {

@@ -1,13 +1,13 @@
-#include "bridge/window_capture.h"
+#include "capture/window_capture.h"
 
 #include <stdint.h>
 #include <stdlib.h>
 
-#include "bridge/area_filter.h"
-#include "bridge/banded_upload.h"
-#include "bridge/capture_workers.h"
-#include "bridge/gdi_band_copy.h"
-#include "bridge/texel_order.h"
+#include "capture/area_filter.h"
+#include "capture/banded_upload.h"
+#include "capture/capture_workers.h"
+#include "capture/gdi_band_copy.h"
+#include "capture/texel_order.h"
 
 namespace {
 

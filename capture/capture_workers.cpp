@@ -1,12 +1,12 @@
-#include "bridge/capture_workers.h"
+#include "capture/capture_workers.h"
 
 #include <emmintrin.h>
 #include <stdlib.h>
 
 #include <atomic>
 
-#include "bridge/gdi_band_copy.h"
-#include "bridge/texel_order.h"
+#include "capture/gdi_band_copy.h"
+#include "capture/texel_order.h"
 
 namespace {
 

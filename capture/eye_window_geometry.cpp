@@ -1,4 +1,4 @@
-#include "bridge/eye_window_geometry.h"
+#include "capture/eye_window_geometry.h"
 
 ImageSize fittedImageSize(int w, int h, int textureWidth, int textureHeight)
 {

@@ -22,7 +22,7 @@
 
 #include <stdint.h>
 
-#include "bridge/area_filter.h"
+#include "capture/area_filter.h"
 
 // One eye's frame, as the frame thread decided it before waking the workers.
 struct EyeWorkOrder {

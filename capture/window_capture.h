@@ -25,7 +25,7 @@
 
 #include <GL/gl.h>
 
-#include "bridge/eye_window_geometry.h"
+#include "capture/eye_window_geometry.h"
 
 struct TextureRect {
     int x = 0;

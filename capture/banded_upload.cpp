@@ -1,4 +1,4 @@
-#include "bridge/banded_upload.h"
+#include "capture/banded_upload.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "bridge/texel_order.h"
+#include "capture/texel_order.h"
 
 namespace {
 
