@@ -12,7 +12,6 @@
 #include "bridge/adapter_query.h"
 #include "gl/eye_render_targets.h"
 #include "platform/fatal_error.h"
-#include "gl/gl_function_table.h"
 #include "gl/gl_window.h"
 #include "bridge/host_ids.h"
 #include "bridge/runtime_in_use.h"
@@ -67,7 +66,7 @@ void throwSessionCreationFailure(JNIEnv* env, const VrRuntime& runtime)
 void releaseEarlierEyeTargets()
 {
     VrBridgeState& state = vrBridgeState;
-    const bool namesAreCurrent = glWindow.renderContext && wglGetCurrentContext() == glWindow.renderContext;
+    const bool namesAreCurrent = glWindow.contextIsCurrent();
     for (int eye = 0; eye < 2; ++eye) {
         if (!namesAreCurrent) {
             if (state.eyeColorTargets[eye])
@@ -202,11 +201,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
 
     configureEyeWindowCaptures(state.eyeColorTargets[0]->width);
 
-    GlFunctionTable& gl = *currentGlFunctionTable;
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    // WGL_EXT_swap_control is not guaranteed.
-    if (gl.wglSwapIntervalEXT)
-        gl.wglSwapIntervalEXT(0);
+    glWindow.prepareForFrames();
 
     runtime.startTracking(state.hmdSession);
 }

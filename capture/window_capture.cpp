@@ -4,12 +4,17 @@
 #include <stdlib.h>
 
 #include "capture/area_filter.h"
-#include "capture/banded_upload.h"
 #include "capture/capture_workers.h"
 #include "capture/gdi_band_copy.h"
 #include "capture/texel_order.h"
+#include "gl/band_upload.h"
 
 namespace {
+
+// Small enough that a band stays in the core's own cache from the copy out of the
+// window, through the reordering, to the upload: main memory then sees the image
+// read once, from the window, and written once, into the texture.
+const int uploadBandBytes = 256 * 1024;
 
 struct EyeCapture {
     HDC memoryDc = nullptr;
@@ -209,10 +214,10 @@ void copyWindow(EyeCapture& c, HWND window, HDC windowDc, GLuint texture, int te
             return;
         }
     }
-    glBindTexture(GL_TEXTURE_2D, texture);
+    bindUploadTexture(texture);
     const bool scaled = w != image.width || h != image.height;
     const bool copied = scaled ? copyScaled(c, windowDc) : copyUnscaled(c, windowDc);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    bindUploadTexture(0);
     result.written = image;
     if (copied) {
         result.image = image;
@@ -325,7 +330,7 @@ bool captureOnWorkers(int eye, HWND window, GLuint texture, int textureWidth, in
     applyWindowShape(result.fov, begun.windowWidth, begun.windowHeight);
     const ImageSize image = begun.image;
 
-    glBindTexture(GL_TEXTURE_2D, texture);
+    bindUploadTexture(texture);
     // Each glTexSubImage2D has a cost of its own on llvmpipe: the bands already
     // published that lie just below in the same memory (a worker's run is one
     // bottom-up image) go up in one call with the band awaited.
@@ -345,7 +350,7 @@ bool captureOnWorkers(int eye, HWND window, GLuint texture, int textureWidth, in
         }
         uploadBand(lowest, image.width, image.height - bottom, bottom - top);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    bindUploadTexture(0);
     const EyeWorkOutcome outcome = finishEyeWork(eye);
     begun.active = false;
     // What a frame without workers kept for this eye.
@@ -415,7 +420,7 @@ void configureEyeWindowCaptures(int textureWidth)
     char workers[4] = {};
     const DWORD length = GetEnvironmentVariableA("ZARNIK_VR_CAPTURE_WORKERS", workers, sizeof workers);
     workersWanted = !(length == 1 && workers[0] == '0');
-    chooseUploadFormat(textureWidth);
+    chooseUploadFormat(textureWidth, textureWidth > 0 ? bandRowsFor(textureWidth, 0x7fffffff) : 0, reorderForTexture);
 }
 
 void releaseEyeWindowCaptures()

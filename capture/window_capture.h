@@ -66,7 +66,7 @@ void prepareEyeWindowCapture(int eye, HWND window, int textureWidth, int texture
 void cancelEyeWindowCapture(int eye);
 
 // At vrInit, with the eye textures made: whether workers run, and the uploads'
-// form (banded_upload.h), for eye textures textureWidth wide.
+// form (gl/band_upload.h), for eye textures textureWidth wide.
 void configureEyeWindowCaptures(int textureWidth);
 
 // Ends the workers and releases both eyes' kept objects: when the session ends or

@@ -45,6 +45,11 @@ public:
     GlResult createContext(int width, int height, bool keepWindow = false);
     void releaseContext();
     void releaseWindow();
+    // Whether renderContext is the calling thread's current context.
+    bool contextIsCurrent() const;
+    // Once the eye targets are made: reads from the default framebuffer, and no wait
+    // for the display's refresh where the driver lets it be turned off.
+    void prepareForFrames();
 
     HWND window = nullptr;
     HDC deviceContext = nullptr;
