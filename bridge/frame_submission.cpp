@@ -10,19 +10,6 @@
 #include "bridge/vr_bridge_state.h"
 #include "capture/window_capture.h"
 
-namespace {
-
-ovrFovPort ovrFovFrom(const FovTangents& fov) { return {fov.upTan, fov.downTan, fov.leftTan, fov.rightTan}; }
-
-// The capture's viewport counts from the texture's top edge, the layer data's
-// rectangle from its bottom-left corner.
-VrImageRect fromBottomLeft(const TextureRect& viewport, int textureHeight)
-{
-    return {viewport.x, textureHeight - (viewport.y + viewport.height), viewport.width, viewport.height};
-}
-
-} // namespace
-
 JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclass vrClass)
 {
     VrBridgeState& state = vrBridgeState;
@@ -34,6 +21,10 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
 
     // The runtime may say that this frame shows nothing: then no image is touched.
     const bool render = runtime.shouldRender(state.hmdSession);
+
+    // Each window's client area is read once a frame: the eye's field of view and
+    // its capture's plan both come from that read.
+    const EyeWindowArea areas[2] = {readEyeWindowArea(windows[0]), readEyeWindowArea(windows[1])};
 
     // Before vrInit, or once the session that made the targets has ended, there is
     // nothing to draw into (and, before vrInit, no GL context).
@@ -47,8 +38,8 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
     // first to go up; the second eye's window is copied while the first eye's goes up.
     for (int eye = 0; eye < 2; ++eye)
         if (live[eye])
-            prepareEyeWindowCapture(eye, windows[eye], state.eyeColorTargets[eye]->width,
-                                    state.eyeColorTargets[eye]->height);
+            prepareEyeCapture(state.eyeCaptures[eye], windows[eye], areas[eye], state.eyeColorTargets[eye]->width,
+                              state.eyeColorTargets[eye]->height);
 
     VrFrameLayer layer;
     for (int eye = 0; eye < 2; ++eye) {
@@ -56,26 +47,22 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
         EyeDepthBuffer* depth = state.eyeDepthBuffers[eye].get();
         VrEyeLayer& eyeLayer = layer.eyes[eye];
         eyeLayer.pose = state.eyePoses[eye];
-        if (!live[eye]) {
-            eyeLayer.fov = ovrFovFrom(fovForWindow(windows[eye]));
+        eyeLayer.fov = fovForArea(areas[eye]);
+        if (!live[eye])
             continue;
-        }
         eyeLayer.swapchain = target->swapChain;
         eyeLayer.textureWidth = target->width;
         eyeLayer.textureHeight = target->height;
         const GLuint texture = target->bind(*depth);
         if (texture) {
-            const EyeCaptureResult captured =
-                captureEyeWindow(eye, windows[eye], texture, target->width, target->height);
-            eyeLayer.image = fromBottomLeft(captured.viewport, target->height);
-            eyeLayer.fov = ovrFovFrom(captured.fov);
+            const EyeCaptureResult captured = captureEyeWindow(state.eyeCaptures[eye], texture);
+            eyeLayer.image = captured.viewport;
             target->noteWritten(captured.written.width, captured.written.height);
             target->clearAround(captured.image.width, captured.image.height);
         } else {
             // No texture to write now: the eye shows its whole texture as it is.
-            cancelEyeWindowCapture(eye);
+            cancelEyeWindowCapture(state.eyeCaptures[eye]);
             eyeLayer.image = {0, 0, target->width, target->height};
-            eyeLayer.fov = ovrFovFrom(fovForWindow(windows[eye]));
         }
         target->unbind();
         target->commit(); // a target without a swap chain commits nothing

@@ -159,7 +159,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
 
     giveHostFreshEyeTransforms(env, vrClass);
     releaseEarlierEyeTargets();
-    releaseEyeWindowCaptures();
+    releaseEyeCaptures(state.eyeCaptures);
 
     const VrRuntimeChoice choice = chooseVrRuntimes();
     if (choice.count == 0) {
@@ -199,7 +199,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
             fatalError("Failed to create texture.");
     }
 
-    configureEyeWindowCaptures(state.eyeColorTargets[0]->width);
+    configureEyeCaptures(state.eyeCaptures, state.eyeColorTargets[0]->width);
 
     glWindow.prepareForFrames();
 
@@ -214,7 +214,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrDestroy(JNIEnv* env, jclass 
     // A window kept for the session's sake goes with it; the context stays.
     if (state.runtime->keepsContextWindow)
         glWindow.releaseWindow();
-    releaseEyeWindowCaptures();
+    releaseEyeCaptures(state.eyeCaptures);
     // An ended session's handle must never reach the runtime again: a second
     // vrDestroy, or one after a vrInit whose session creation failed, would pass it.
     state.hmdSession = nullptr;

@@ -140,11 +140,9 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
     if (!status.frameToBegin)
         return;
 
-    ovrFovPort fov[2];
-    for (int eye = 0; eye < 2; ++eye) {
-        const FovTangents tangents = fovForWindow(windows[eye]);
-        fov[eye] = {tangents.upTan, tangents.downTan, tangents.leftTan, tangents.rightTan};
-    }
+    // The host's call of its own: the windows as they are now, read again by
+    // submitFrame for its layer.
+    const ovrFovPort fov[2] = {fovForWindow(windows[0]), fovForWindow(windows[1])};
     ovrPosef eyePoses[2] = {state.eyePoses[0], state.eyePoses[1]};
     runtime.locateEyes(state.hmdSession, state.frameIndex, fov, eyePoses, &state.sensorSampleTime);
     for (int eye = 0; eye < 2; ++eye) {

@@ -9,25 +9,33 @@ ImageSize fittedImageSize(int w, int h, int textureWidth, int textureHeight)
     return {static_cast<int>((static_cast<long long>(w) * textureHeight + h / 2) / h), textureHeight};
 }
 
-void applyWindowShape(FovTangents& fov, int w, int h)
+EyeWindowArea readEyeWindowArea(HWND window)
 {
-    // An empty client area (a minimised window) would give 0/0: keep the tangents
-    // of 1.0 instead, so the runtime always receives a finite field of view.
-    if (w == 0 && h == 0)
-        return;
-    if (h < w) {
-        fov.upTan = fov.downTan = static_cast<float>(h) / static_cast<float>(w);
-    } else {
-        fov.leftTan = fov.rightTan = static_cast<float>(w) / static_cast<float>(h);
+    EyeWindowArea area;
+    // A handle that names no window fails the read.
+    RECT client = {};
+    if (GetClientRect(window, &client)) {
+        area.read = true;
+        area.width = client.right - client.left;
+        area.height = client.bottom - client.top;
     }
+    return area;
 }
 
-FovTangents fovForWindow(HWND window)
+ovrFovPort fovForArea(const EyeWindowArea& area)
 {
-    FovTangents fov;
-    // A handle that names no window fails the read and leaves the tangents of 1.0.
-    RECT client = {};
-    if (GetClientRect(window, &client))
-        applyWindowShape(fov, client.right - client.left, client.bottom - client.top);
+    ovrFovPort fov = {1.0f, 1.0f, 1.0f, 1.0f};
+    const int w = area.width, h = area.height;
+    // An empty client area (a minimised window) would give 0/0: keep the tangents
+    // of 1.0 instead, so the runtime always receives a finite field of view.
+    if (!area.read || (w == 0 && h == 0))
+        return fov;
+    if (h < w) {
+        fov.UpTan = fov.DownTan = static_cast<float>(h) / static_cast<float>(w);
+    } else {
+        fov.LeftTan = fov.RightTan = static_cast<float>(w) / static_cast<float>(h);
+    }
     return fov;
 }
+
+ovrFovPort fovForWindow(HWND window) { return fovForArea(readEyeWindowArea(window)); }

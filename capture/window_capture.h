@@ -1,6 +1,6 @@
-// The copy of a host's eye window into an eye texture, for any runtime: it takes a
-// window and a GL texture of the library's context with its size, and returns what
-// it made.
+// The copy of a host's eye window into an eye texture, for any runtime: it takes the
+// eye's record (eye_capture.h), its window and a GL texture of the library's context
+// with its size, and returns what it made.
 //
 // The window goes to the texture in bands of rows, small enough to stay in cache:
 // BitBlt copies a band of the window straight into a 32-bit DIB section kept
@@ -13,10 +13,11 @@
 // scaled down to fit, keeping its aspect, with an area filter; what the capture
 // keeps stays bounded by about twice the texture an eye.
 //
-// The copying and filtering run on worker threads of the eye (capture_workers.h),
-// the uploads here as each band is published; with ZARNIK_VR_CAPTURE_WORKERS=0,
-// or when a worker cannot start, all of it runs here, with one memory DC and DIB
-// section an eye. Either way the texels are the same.
+// Which threads do the copying is the eye's capture route (capture_route.h): the
+// eye's worker threads, with the uploads here as each band is published; or, with
+// ZARNIK_VR_CAPTURE_WORKERS=0, all of it here, with one memory DC and DIB section
+// an eye, as also for a frame whose workers cannot start. Either way the texels are
+// the same.
 //
 // Called on the frame thread, with the library's GL context current.
 #pragma once
@@ -25,14 +26,9 @@
 
 #include <GL/gl.h>
 
+#include "capture/eye_capture.h"
 #include "capture/eye_window_geometry.h"
-
-struct TextureRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
+#include "platform/vr_runtime.h"
 
 // What one eye's capture made of its texture.
 struct EyeCaptureResult {
@@ -43,36 +39,35 @@ struct EyeCaptureResult {
     // rectangle. The image's whole rectangle once the copy began (whether or not its
     // first band got in).
     ImageSize written;
-    // The rectangle a layer counted from the texture's top edge shows: the image's
-    // once the copy succeeded, the whole texture when it did not.
-    TextureRect viewport;
-    // The window's shape, read with the client rectangle the copy used.
-    FovTangents fov;
+    // The rectangle the layer shows, from the texture's bottom-left corner: the
+    // image's once the copy succeeded, the whole texture when it did not.
+    VrImageRect viewport;
 };
 
-// Copies eye `eye`'s window into `texture` of textureWidth x textureHeight. The
-// caller clears what the image does not cover, and what a failed copy wrote; a
-// failed capture releases that eye's kept objects.
-EyeCaptureResult captureEyeWindow(int eye, HWND window, GLuint texture, int textureWidth, int textureHeight);
+// At vrInit, with the eye textures made: both eyes' route, and the uploads' form
+// (gl/band_upload.h), for eye textures textureWidth wide.
+void configureEyeCaptures(EyeCapture (&eyes)[2], int textureWidth);
 
-// Starts the copy of eye `eye`'s window on its workers ahead of captureEyeWindow,
-// so that it runs while the frame thread uploads the other eye; the next
-// captureEyeWindow of that eye takes it up when its window and texture size are
-// these, and otherwise lets it go. No GL, nothing the runtime sees.
-void prepareEyeWindowCapture(int eye, HWND window, int textureWidth, int textureHeight);
+// Before any texture of the frame is bound: the eye's plan for its window's client
+// area as the frame read it, and the start of the copy where the route can begin
+// it without the texture, so that it runs while the frame thread uploads the other
+// eye. No GL, nothing the runtime sees.
+void prepareEyeCapture(EyeCapture& eye, HWND window, const EyeWindowArea& area, int textureWidth,
+                       int textureHeight);
 
-// Lets go of a copy prepareEyeWindowCapture started for a frame that then has no
-// texture of that eye to write.
-void cancelEyeWindowCapture(int eye);
+// Copies the prepared window into `texture`. The caller clears what the image does
+// not cover, and what a failed copy wrote; a failed capture releases that eye's
+// kept objects.
+EyeCaptureResult captureEyeWindow(EyeCapture& eye, GLuint texture);
 
-// At vrInit, with the eye textures made: whether workers run, and the uploads'
-// form (gl/band_upload.h), for eye textures textureWidth wide.
-void configureEyeWindowCaptures(int textureWidth);
+// Lets go of what prepareEyeCapture began, for a frame that then has no texture of
+// that eye to write.
+void cancelEyeWindowCapture(EyeCapture& eye);
 
 // Ends the workers and releases both eyes' kept objects: when the session ends or
 // is replaced.
-void releaseEyeWindowCaptures();
+void releaseEyeCaptures(EyeCapture (&eyes)[2]);
 
 // At unload: the same without waiting for a thread (the loader lock is held, and
 // no worker is left but perhaps the one freeing the library).
-void releaseEyeWindowCapturesAtUnload();
+void releaseEyeCapturesAtUnload(EyeCapture (&eyes)[2]);
