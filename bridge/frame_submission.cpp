@@ -1,14 +1,37 @@
-// submitFrame: once per frame, after the host has drawn both eye windows. Copies
-// each window's client area into the texture its eye's runtime gives to write now
-// (the window capture), clears what the image does not cover, hands both back and
-// ends the frame with the layer data: the poses stored by getEyeTransforms, each
-// eye's field of view and the texels its image covers.
+// submitFrame: once per frame, after the host has drawn both eye windows. Per eye,
+// takes the texture the runtime gives to write now, copies the window's client area
+// into it (the window capture), clears what the image does not cover and hands it
+// back; then ends the frame with the layer data: the poses stored by
+// getEyeTransforms, each eye's field of view and the texels its image covers.
 #include <NET_zarnik_console_VR.h>
 
 #include "gl/eye_render_targets.h"
 #include "bridge/host_ids.h"
 #include "bridge/vr_bridge_state.h"
 #include "capture/window_capture.h"
+
+namespace {
+
+// Writes the eye's window into `texture`, the eye's image to write now (0: none),
+// through the eye's target; returns what the layer shows of the texture.
+VrImageRect writeEye(EyeColorTarget& target, const EyeDepthBuffer& depth, EyeCapture& capture, GLuint texture)
+{
+    VrImageRect shown = {0, 0, target.width, target.height};
+    target.bind(texture, depth);
+    if (texture) {
+        const EyeCaptureResult captured = captureEyeWindow(capture, texture);
+        shown = captured.viewport;
+        target.noteWritten(captured.written.width, captured.written.height);
+        target.clearAround(captured.image.width, captured.image.height);
+    } else {
+        // No texture to write now: the eye shows its whole texture as it is.
+        cancelEyeWindowCapture(capture);
+    }
+    target.unbind();
+    return shown;
+}
+
+} // namespace
 
 JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclass vrClass)
 {
@@ -53,19 +76,11 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
         eyeLayer.swapchain = target->swapChain;
         eyeLayer.textureWidth = target->width;
         eyeLayer.textureHeight = target->height;
-        const GLuint texture = target->bind(*depth);
-        if (texture) {
-            const EyeCaptureResult captured = captureEyeWindow(state.eyeCaptures[eye], texture);
-            eyeLayer.image = captured.viewport;
-            target->noteWritten(captured.written.width, captured.written.height);
-            target->clearAround(captured.image.width, captured.image.height);
-        } else {
-            // No texture to write now: the eye shows its whole texture as it is.
-            cancelEyeWindowCapture(state.eyeCaptures[eye]);
-            eyeLayer.image = {0, 0, target->width, target->height};
-        }
-        target->unbind();
-        target->commit(); // a target without a swap chain commits nothing
+        const GLuint texture = runtime.acquireImage(state.hmdSession, target->swapChain);
+        eyeLayer.image = writeEye(*target, *depth, state.eyeCaptures[eye], texture);
+        // A target without a swap chain hands nothing back.
+        if (target->swapChain)
+            runtime.releaseImage(state.hmdSession, target->swapChain);
     }
     layer.sensorSampleTime = state.sensorSampleTime;
 

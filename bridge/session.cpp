@@ -79,6 +79,19 @@ void releaseEarlierEyeTargets()
     }
 }
 
+// Eye `eye`'s chain of the runtime's textures, each sampled linear and clamped, and
+// the target that draws into it; a chain that was not made leaves the target's null.
+std::unique_ptr<EyeColorTarget> makeEyeColorTarget(const VrRuntime& runtime, VrSession session, int eye, ovrSizei size)
+{
+    VrSwapchain chain = nullptr;
+    int length = 0;
+    if (runtime.createEyeSwapchain(session, eye, size.w, size.h, &chain, &length)) {
+        for (int index = 0; index < length; ++index)
+            setEyeTextureSampling(runtime.swapchainTexture(session, chain, index));
+    }
+    return std::make_unique<EyeColorTarget>(session, chain, size.w, size.h);
+}
+
 // A GL step that failed ends start-up like every other start-up failure.
 void endOnFailure(const GlResult& result)
 {
@@ -192,7 +205,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
 
     for (int eye = 0; eye < 2; ++eye) {
         const ovrSizei size = runtime.eyeTextureSize(state.hmdSession, eye);
-        state.eyeColorTargets[eye] = std::make_unique<EyeColorTarget>(runtime, state.hmdSession, eye, size);
+        state.eyeColorTargets[eye] = makeEyeColorTarget(runtime, state.hmdSession, eye, size);
         const EyeColorTarget& target = *state.eyeColorTargets[eye];
         state.eyeDepthBuffers[eye] = std::make_unique<EyeDepthBuffer>(target.width, target.height);
         if (!target.swapChain)
