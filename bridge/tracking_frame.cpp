@@ -140,8 +140,8 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
     if (!status.frameToBegin)
         return;
 
-    // The host's call of its own: the windows as they are now, read again by
-    // submitFrame for its layer.
+    // The eyes are located for the windows as they are now; submitFrame reads them
+    // again for its layer, after the host has drawn.
     const ovrFovPort fov[2] = {fovForWindow(windows[0]), fovForWindow(windows[1])};
     ovrPosef eyePoses[2] = {state.eyePoses[0], state.eyePoses[1]};
     runtime.locateEyes(state.hmdSession, state.frameIndex, fov, eyePoses, &state.sensorSampleTime);

@@ -28,7 +28,6 @@ struct CopyOutcome {
 };
 
 struct CaptureRoute {
-    const char* name;
     void (*prepare)(EyeCapture& eye);
     CopyOutcome (*capture)(EyeCapture& eye, GLuint texture);
     void (*cancel)(EyeCapture& eye);

@@ -143,7 +143,6 @@ void release(EyeCapture& eye, bool) { releaseAll(eye.frameThread); }
 } // namespace
 
 const CaptureRoute frameThreadCaptureRoute = {
-    .name = "frame thread",
     .prepare = prepare,
     .capture = capture,
     .cancel = cancel,

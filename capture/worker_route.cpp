@@ -82,7 +82,6 @@ void release(EyeCapture& eye, bool atUnload)
 } // namespace
 
 const CaptureRoute workerCaptureRoute = {
-    .name = "workers",
     .prepare = prepare,
     .capture = capture,
     .cancel = cancel,
