@@ -25,7 +25,7 @@ VrImageRect writeEye(EyeColorTarget& target, const EyeDepthBuffer& depth, EyeCap
         target.clearAround(captured.image.width, captured.image.height);
     } else {
         // No texture to write now: the eye shows its whole texture as it is.
-        cancelEyeWindowCapture(capture);
+        cancelEyeCapture(capture);
     }
     target.unbind();
     return shown;

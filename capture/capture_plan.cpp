@@ -46,6 +46,9 @@ void updateCapturePlan(CapturePlan& plan, const EyeWindowArea& area, int texture
     }
     plan.kind = CaptureKind::Copy;
     plan.image = image;
+    // A worker's bands are whole upload bands: each BitBlt has a cost of its own, and
+    // the eye's worker, not its upload, sets the first eye's pace (half bands
+    // measured 5 to 10 % slower at 1344 x 1600, and no quicker at 640 x 720).
     const int bandRows = bandRowsForWidth(image.width);
     plan.bandRows = bandRows < image.height ? bandRows : image.height;
     plan.bandCount = (image.height + plan.bandRows - 1) / plan.bandRows;

@@ -63,7 +63,7 @@ EyeCaptureResult captureEyeWindow(EyeCapture& eye, GLuint texture)
     return result;
 }
 
-void cancelEyeWindowCapture(EyeCapture& eye) { eye.route->cancel(eye); }
+void cancelEyeCapture(EyeCapture& eye) { eye.route->cancel(eye); }
 
 void releaseEyeCaptures(EyeCapture (&eyes)[2])
 {

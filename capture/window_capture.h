@@ -62,7 +62,7 @@ EyeCaptureResult captureEyeWindow(EyeCapture& eye, GLuint texture);
 
 // Lets go of what prepareEyeCapture began, for a frame that then has no texture of
 // that eye to write.
-void cancelEyeWindowCapture(EyeCapture& eye);
+void cancelEyeCapture(EyeCapture& eye);
 
 // Ends the workers and releases both eyes' kept objects: when the session ends or
 // is replaced.
