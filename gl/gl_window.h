@@ -71,4 +71,6 @@ private:
 //   currentGlFunctionTable  (gl_function_table.h) the table every entry is called through
 //   glDriver                (gl_driver.h) the driver calls the table makes itself; only
 //                           tests change it
+//   the upload form         (band_upload.h) the form of the capture's band uploads,
+//                           chosen by every vrInit
 extern GlWindow glWindow;
