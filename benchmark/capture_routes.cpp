@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bridge/area_filter.h"
-#include "bridge/eye_window_geometry.h"
+#include "capture/area_filter.h"
+#include "capture/eye_window_geometry.h"
 
 namespace bench {
 

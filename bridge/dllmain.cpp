@@ -4,12 +4,13 @@
 #include <windows.h>
 
 #include "gl/gl_window.h"
-#include "bridge/window_capture.h"
+#include "bridge/vr_bridge_state.h"
+#include "capture/window_capture.h"
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-        releaseEyeWindowCapturesAtUnload();
+        releaseEyeCapturesAtUnload(vrBridgeState.eyeCaptures);
         // A host that freed the library without vrDestroy while capture workers
         // ran unloads it on the last worker's thread. The host's thread keeps the
         // context current and owns the window: only it could release them, so the

@@ -1,24 +1,34 @@
-// submitFrame: once per frame, after the host has drawn both eye windows. Copies
-// each window's client area into the texture its eye's runtime gives to write now
-// (the window capture), clears what the image does not cover, hands both back and
-// ends the frame with the layer data: the poses stored by getEyeTransforms, each
-// eye's field of view and the texels its image covers.
+// submitFrame: once per frame, after the host has drawn both eye windows. Per eye,
+// takes the texture the runtime gives to write now, copies the window's client area
+// into it (the window capture), clears what the image does not cover and hands it
+// back; then ends the frame with the layer data: the poses stored by
+// getEyeTransforms, each eye's field of view and the texels its image covers.
 #include <NET_zarnik_console_VR.h>
 
 #include "gl/eye_render_targets.h"
 #include "bridge/host_ids.h"
 #include "bridge/vr_bridge_state.h"
-#include "bridge/window_capture.h"
+#include "capture/window_capture.h"
 
 namespace {
 
-VrFov vrFovFrom(const FovTangents& fov) { return {fov.upTan, fov.downTan, fov.leftTan, fov.rightTan}; }
-
-// The capture's viewport counts from the texture's top edge, the layer data's
-// rectangle from its bottom-left corner.
-VrImageRect fromBottomLeft(const TextureRect& viewport, int textureHeight)
+// Writes the eye's window into `texture`, the eye's image to write now (0: none),
+// through the eye's target; returns what the layer shows of the texture.
+VrImageRect writeEye(EyeColorTarget& target, const EyeDepthBuffer& depth, EyeCapture& capture, GLuint texture)
 {
-    return {viewport.x, textureHeight - (viewport.y + viewport.height), viewport.width, viewport.height};
+    VrImageRect shown = {0, 0, target.width, target.height};
+    target.bind(texture, depth);
+    if (texture) {
+        const EyeCaptureResult captured = captureEyeWindow(capture, texture);
+        shown = captured.viewport;
+        target.noteWritten(captured.written.width, captured.written.height);
+        target.clearAround(captured.image.width, captured.image.height);
+    } else {
+        // No texture to write now: the eye shows its whole texture as it is.
+        cancelEyeCapture(capture);
+    }
+    target.unbind();
+    return shown;
 }
 
 } // namespace
@@ -35,6 +45,10 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
     // The runtime may say that this frame shows nothing: then no image is touched.
     const bool render = runtime.shouldRender(state.hmdSession);
 
+    // Each window's client area is read once a frame: the eye's field of view and
+    // its capture's plan both come from that read.
+    const EyeWindowArea areas[2] = {readEyeWindowArea(windows[0]), readEyeWindowArea(windows[1])};
+
     // Before vrInit, or once the session that made the targets has ended, there is
     // nothing to draw into (and, before vrInit, no GL context).
     bool live[2] = {};
@@ -47,8 +61,8 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
     // first to go up; the second eye's window is copied while the first eye's goes up.
     for (int eye = 0; eye < 2; ++eye)
         if (live[eye])
-            prepareEyeWindowCapture(eye, windows[eye], state.eyeColorTargets[eye]->width,
-                                    state.eyeColorTargets[eye]->height);
+            prepareEyeCapture(state.eyeCaptures[eye], windows[eye], areas[eye], state.eyeColorTargets[eye]->width,
+                              state.eyeColorTargets[eye]->height);
 
     VrFrameLayer layer;
     for (int eye = 0; eye < 2; ++eye) {
@@ -56,29 +70,17 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
         EyeDepthBuffer* depth = state.eyeDepthBuffers[eye].get();
         VrEyeLayer& eyeLayer = layer.eyes[eye];
         eyeLayer.pose = state.eyePoses[eye];
-        if (!live[eye]) {
-            eyeLayer.fov = vrFovFrom(fovForWindow(windows[eye]));
+        eyeLayer.fov = fovForArea(areas[eye]);
+        if (!live[eye])
             continue;
-        }
         eyeLayer.swapchain = target->swapChain;
         eyeLayer.textureWidth = target->width;
         eyeLayer.textureHeight = target->height;
-        const GLuint texture = target->bind(*depth);
-        if (texture) {
-            const EyeCaptureResult captured =
-                captureEyeWindow(eye, windows[eye], texture, target->width, target->height);
-            eyeLayer.image = fromBottomLeft(captured.viewport, target->height);
-            eyeLayer.fov = vrFovFrom(captured.fov);
-            target->noteWritten(captured.written.width, captured.written.height);
-            target->clearAround(captured.image.width, captured.image.height);
-        } else {
-            // No texture to write now: the eye shows its whole texture as it is.
-            cancelEyeWindowCapture(eye);
-            eyeLayer.image = {0, 0, target->width, target->height};
-            eyeLayer.fov = vrFovFrom(fovForWindow(windows[eye]));
-        }
-        target->unbind();
-        target->commit(); // a target without a swap chain commits nothing
+        const GLuint texture = runtime.acquireImage(state.hmdSession, target->swapChain);
+        eyeLayer.image = writeEye(*target, *depth, state.eyeCaptures[eye], texture);
+        // A target without a swap chain hands nothing back.
+        if (target->swapChain)
+            runtime.releaseImage(state.hmdSession, target->swapChain);
     }
     layer.sensorSampleTime = state.sensorSampleTime;
 

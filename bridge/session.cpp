@@ -12,12 +12,11 @@
 #include "platform/adapter_query.h"
 #include "gl/eye_render_targets.h"
 #include "platform/fatal_error.h"
-#include "gl/gl_function_table.h"
 #include "gl/gl_window.h"
 #include "bridge/host_ids.h"
 #include "bridge/runtime_in_use.h"
 #include "bridge/vr_bridge_state.h"
-#include "bridge/window_capture.h"
+#include "capture/window_capture.h"
 
 namespace {
 
@@ -67,7 +66,7 @@ void throwSessionCreationFailure(JNIEnv* env, const VrRuntime& runtime)
 void releaseEarlierEyeTargets()
 {
     VrBridgeState& state = vrBridgeState;
-    const bool namesAreCurrent = glWindow.renderContext && wglGetCurrentContext() == glWindow.renderContext;
+    const bool namesAreCurrent = glWindow.contextIsCurrent();
     for (int eye = 0; eye < 2; ++eye) {
         if (!namesAreCurrent) {
             if (state.eyeColorTargets[eye])
@@ -78,6 +77,19 @@ void releaseEarlierEyeTargets()
         state.eyeColorTargets[eye].reset();
         state.eyeDepthBuffers[eye].reset();
     }
+}
+
+// Eye `eye`'s chain of the runtime's textures, each sampled linear and clamped, and
+// the target that draws into it; a chain that was not made leaves the target's null.
+std::unique_ptr<EyeColorTarget> makeEyeColorTarget(const VrRuntime& runtime, VrSession session, int eye, VrSize size)
+{
+    VrSwapchain chain = nullptr;
+    int length = 0;
+    if (runtime.createEyeSwapchain(session, eye, size.width, size.height, &chain, &length)) {
+        for (int index = 0; index < length; ++index)
+            setEyeTextureSampling(runtime.swapchainTexture(session, chain, index));
+    }
+    return std::make_unique<EyeColorTarget>(session, chain, size.width, size.height);
 }
 
 // A GL step that failed ends start-up like every other start-up failure.
@@ -160,7 +172,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
 
     giveHostFreshEyeTransforms(env, vrClass);
     releaseEarlierEyeTargets();
-    releaseEyeWindowCaptures();
+    releaseEyeCaptures(state.eyeCaptures);
 
     const VrRuntimeChoice choice = chooseVrRuntimes();
     if (choice.count == 0) {
@@ -193,20 +205,16 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
 
     for (int eye = 0; eye < 2; ++eye) {
         const VrSize size = runtime.eyeTextureSize(state.hmdSession, eye);
-        state.eyeColorTargets[eye] = std::make_unique<EyeColorTarget>(runtime, state.hmdSession, eye, size);
+        state.eyeColorTargets[eye] = makeEyeColorTarget(runtime, state.hmdSession, eye, size);
         const EyeColorTarget& target = *state.eyeColorTargets[eye];
         state.eyeDepthBuffers[eye] = std::make_unique<EyeDepthBuffer>(target.width, target.height);
         if (!target.swapChain)
             fatalError("Failed to create texture.");
     }
 
-    configureEyeWindowCaptures(state.eyeColorTargets[0]->width);
+    configureEyeCaptures(state.eyeCaptures, state.eyeColorTargets[0]->width);
 
-    GlFunctionTable& gl = *currentGlFunctionTable;
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    // WGL_EXT_swap_control is not guaranteed.
-    if (gl.wglSwapIntervalEXT)
-        gl.wglSwapIntervalEXT(0);
+    glWindow.prepareForFrames();
 
     runtime.startTracking(state.hmdSession);
 }
@@ -219,7 +227,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrDestroy(JNIEnv* env, jclass 
     // A window kept for the session's sake goes with it; the context stays.
     if (state.runtime->keepsContextWindow)
         glWindow.releaseWindow();
-    releaseEyeWindowCaptures();
+    releaseEyeCaptures(state.eyeCaptures);
     // An ended session's handle must never reach the runtime again: a second
     // vrDestroy, or one after a vrInit whose session creation failed, would pass it.
     state.hmdSession = nullptr;

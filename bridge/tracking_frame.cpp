@@ -14,7 +14,7 @@
 #include "bridge/host_ids.h"
 #include "bridge/locomotion.h"
 #include "bridge/vr_bridge_state.h"
-#include "bridge/eye_window_geometry.h"
+#include "capture/eye_window_geometry.h"
 #include "platform/vr_pose_math.h"
 
 namespace {
@@ -140,11 +140,9 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
     if (!status.frameToBegin)
         return;
 
-    VrFov fov[2];
-    for (int eye = 0; eye < 2; ++eye) {
-        const FovTangents tangents = fovForWindow(windows[eye]);
-        fov[eye] = {tangents.upTan, tangents.downTan, tangents.leftTan, tangents.rightTan};
-    }
+    // The eyes are located for the windows as they are now; submitFrame reads them
+    // again for its layer, after the host has drawn.
+    const VrFov fov[2] = {fovForWindow(windows[0]), fovForWindow(windows[1])};
     VrPose eyePoses[2] = {state.eyePoses[0], state.eyePoses[1]};
     runtime.locateEyes(state.hmdSession, state.frameIndex, fov, eyePoses, &state.sensorSampleTime);
     for (int eye = 0; eye < 2; ++eye) {

@@ -5,8 +5,9 @@
 // What the library holds, and when each part is made and released:
 //   vrBridgeState (here)       module load to process end; vrInit fills the session
 //                              fields and replaces the eye targets, nothing clears it
-//   the eye captures           (window_capture.h) made by the first frames, released
-//                              when the session ends or is replaced, and at unload
+//   eyeCaptures (here)         each eye's capture (capture/eye_capture.h): what it
+//                              holds is made by the first frames, released when the
+//                              session ends or is replaced, and at unload
 //   glWindow                   (gl_window.h) the GL context and its GlFunctionTable:
 //                              made by vrInit, released at unload
 //   the runtime                (vr_runtime.h) the table vrInit chose, here; what the
@@ -21,6 +22,7 @@
 #include <memory>
 
 #include "bridge/host_ids.h"
+#include "capture/eye_capture.h"
 #include "platform/vr_runtime.h"
 #include "platform/vr_runtime_choice.h"
 
@@ -42,6 +44,8 @@ struct VrBridgeState {
     LUID adapterLuid = {};
     std::unique_ptr<EyeColorTarget> eyeColorTargets[2];
     std::unique_ptr<EyeDepthBuffer> eyeDepthBuffers[2];
+    // What each eye's window capture holds from frame to frame, for whichever session.
+    EyeCapture eyeCaptures[2];
 
     // The frame being prepared: written by getEyeTransforms, read by submitFrame.
     // The last finite eye poses the runtime gave (the identity before any): what the

@@ -1,5 +1,6 @@
-# Layers point one way: bridge uses gl and platform, gl uses platform, platform only
-# the operating system. Each layer target's include directories admit only the
+# Layers point one way: bridge uses the capture, gl and platform; the capture uses gl
+# and platform (the runtime seam's records); gl uses platform; platform only the
+# operating system. Each layer target's include directories admit only the
 # layers below it; this check also refuses what include paths cannot stop: a
 # relative path out of the folder, or a name that only another folder's file has.
 # Each runtime's folder under platform/ (every folder there but jni/: platform/libovr,
@@ -27,17 +28,18 @@ foreach(runtime_folder ${runtime_folders})
     set(allowed_${runtime_folder} ${runtime_folder} platform)
 endforeach()
 set(allowed_gl gl platform)
-set(allowed_bridge bridge gl platform)
+set(allowed_capture capture gl platform)
+set(allowed_bridge bridge capture gl platform)
 set(allowed_hostkit hostkit jnihost)
 set(programs demo check benchmark)
 foreach(program ${programs})
-    set(allowed_${program} ${program} hostkit jnihost simhmd instrumentation bridge gl platform)
+    set(allowed_${program} ${program} hostkit jnihost simhmd instrumentation bridge capture gl platform)
 endforeach()
 # Every folder whose headers a layer might reach for.
-set(project_folders bridge gl platform ${runtime_folders} simhmd jnihost hostkit demo check benchmark instrumentation tests fuzz)
+set(project_folders bridge capture gl platform ${runtime_folders} simhmd jnihost hostkit demo check benchmark instrumentation tests fuzz)
 
 set(violations "")
-foreach(layer platform ${runtime_folders} gl bridge hostkit ${programs})
+foreach(layer platform ${runtime_folders} gl capture bridge hostkit ${programs})
     file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.hpp
          ${SOURCE_DIR}/${layer}/*.c ${SOURCE_DIR}/${layer}/*.cpp)
     # platform's own files are the seam's; each runtime folder is checked as its own layer.

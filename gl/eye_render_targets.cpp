@@ -6,7 +6,7 @@
 
 namespace {
 
-// Once per texture, at construction: never per frame.
+// Of the bound texture, once, as it is made: never per frame.
 void setSamplingParameters()
 {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -16,6 +16,12 @@ void setSamplingParameters()
 }
 
 } // namespace
+
+void setEyeTextureSampling(GLuint texture)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    setSamplingParameters();
+}
 
 EyeDepthBuffer::EyeDepthBuffer(int width, int height)
 {
@@ -36,18 +42,10 @@ EyeDepthBuffer::~EyeDepthBuffer()
         glDeleteTextures(1, &texture);
 }
 
-EyeColorTarget::EyeColorTarget(const VrRuntime& runtime, VrSession session, int eye, VrSize size)
-    : runtime(&runtime), session(session), width(size.width), height(size.height)
+EyeColorTarget::EyeColorTarget(VrSession session, VrSwapchain swapChain, int width, int height)
+    : session(session), swapChain(swapChain), width(width), height(height)
 {
-    int length = 0;
-    if (runtime.createEyeSwapchain(session, eye, width, height, &swapChain, &length)) {
-        for (int index = 0; index < length; ++index) {
-            glBindTexture(GL_TEXTURE_2D, runtime.swapchainTexture(session, swapChain, index));
-            setSamplingParameters();
-        }
-    }
-
-    // Also after a failed creation: the caller reports that, not this.
+    // Also for a chain that was not made: the caller reports that, not this.
     currentGlFunctionTable->glGenFramebuffers(1, &framebuffer);
 }
 
@@ -57,17 +55,14 @@ EyeColorTarget::~EyeColorTarget()
         currentGlFunctionTable->glDeleteFramebuffers(1, &framebuffer);
 }
 
-GLuint EyeColorTarget::bind(const EyeDepthBuffer& depth)
+void EyeColorTarget::bind(GLuint texture, const EyeDepthBuffer& depth)
 {
-    const GLuint texture = runtime->acquireImage(session, swapChain);
-
     currentGlFunctionTable->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth.texture,
                                                    0);
     glViewport(0, 0, width, height);
     boundTexture = texture;
-    return texture;
 }
 
 EyeColorTarget::CoveredArea* EyeColorTarget::coveredAreaOf(GLuint texture)
@@ -127,10 +122,4 @@ void EyeColorTarget::unbind()
     currentGlFunctionTable->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     currentGlFunctionTable->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-}
-
-void EyeColorTarget::commit()
-{
-    if (swapChain)
-        runtime->releaseImage(session, swapChain);
 }

@@ -1,12 +1,13 @@
-// Per-eye render targets. An EyeColorTarget is a headset swap chain of sRGB colour
-// textures, owned by the runtime and reached only through the runtime seam
-// (vr_runtime.h), with one framebuffer object through which the texture to write
-// now is drawn; an EyeDepthBuffer is a depth texture of the
-// same size. vrInit makes one pair per eye; every frame submitFrame runs, per eye,
-// bind, its upload, noteWritten, clearAround, unbind and commit: the image is put
-// in without a clear of the whole target first, and only what it leaves uncovered
-// is cleared. A later vrInit deletes an ended session's pair while the context
-// that made their GL names is still current.
+// Per-eye render targets. An EyeColorTarget draws into a headset swap chain of sRGB
+// colour textures, which the runtime owns and the bridge reaches through the
+// runtime seam (vr_runtime.h), through one framebuffer object of its own; an
+// EyeDepthBuffer is a depth texture of the same size. vrInit makes the chain and
+// one pair per eye; every frame submitFrame takes the texture to write now from the
+// runtime and runs, per eye, bind, its upload, noteWritten, clearAround and unbind,
+// then hands the texture back: the image is put in without a clear of the whole
+// target first, and only what it leaves uncovered is cleared. A later vrInit
+// deletes an ended session's pair while the context that made their GL names is
+// still current. Nothing here calls the runtime.
 //
 // Everything here runs on the thread where the GlWindow context is current.
 #pragma once
@@ -28,20 +29,25 @@ public:
     GLuint texture = 0;
 };
 
+// Once for each texture of an eye's chain, as the chain is made: linear, clamped
+// sampling.
+void setEyeTextureSampling(GLuint texture);
+
 class EyeColorTarget {
 public:
-    // A swap chain of eye `eye` in the given session of `runtime`; never fails
-    // visibly: the caller tests swapChain.
-    EyeColorTarget(const VrRuntime& runtime, VrSession session, int eye, VrSize size);
+    // Draws into `swapChain` of `session`, width x height (a chain that was not made
+    // is null: the caller tests that); names its framebuffer.
+    EyeColorTarget(VrSession session, VrSwapchain swapChain, int width, int height);
     // Deletes the framebuffer (unless its name is 0) in the current context; the swap
     // chain belongs to the runtime and ended with its session.
     ~EyeColorTarget();
     EyeColorTarget(const EyeColorTarget&) = delete;
     EyeColorTarget& operator=(const EyeColorTarget&) = delete;
 
-    // Makes the chain's current texture and the depth texture the render surface,
-    // with the viewport over the whole target; returns the texture's name.
-    GLuint bind(const EyeDepthBuffer& depth);
+    // Makes `texture`, the chain's texture to write now (0: none, nothing attached),
+    // and the depth texture the render surface, with the viewport over the whole
+    // target.
+    void bind(GLuint texture, const EyeDepthBuffer& depth);
     // Makes the colour outside the lower-left w x h, where an image has just been
     // put, transparent black: the upload never waits for a clear of what it
     // overwrites, and only what an earlier, larger image left there is cleared.
@@ -50,9 +56,7 @@ public:
     // that stopped part way leaves what it wrote for clearAround to clear.
     void noteWritten(int w, int h);
     void unbind();
-    void commit();
 
-    const VrRuntime* runtime = nullptr;
     VrSession session = nullptr;
     VrSwapchain swapChain = nullptr;
     GLuint framebuffer = 0;

@@ -245,3 +245,14 @@ void GlWindow::releaseContext()
     }
     functionTable.reset();
 }
+
+bool GlWindow::contextIsCurrent() const { return renderContext && wglGetCurrentContext() == renderContext; }
+
+void GlWindow::prepareForFrames()
+{
+    GlFunctionTable& gl = *currentGlFunctionTable;
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // WGL_EXT_swap_control is not guaranteed.
+    if (gl.wglSwapIntervalEXT)
+        gl.wglSwapIntervalEXT(0);
+}

@@ -48,6 +48,11 @@ public:
     GlResult createContext(int width, int height, bool keepWindow = false);
     void releaseContext();
     void releaseWindow();
+    // Whether renderContext is the calling thread's current context.
+    bool contextIsCurrent() const;
+    // Once the eye targets are made: reads from the default framebuffer, and no wait
+    // for the display's refresh where the driver lets it be turned off.
+    void prepareForFrames();
 
     HWND window = nullptr;
     HDC deviceContext = nullptr;
@@ -69,4 +74,6 @@ private:
 //   currentGlFunctionTable  (gl_function_table.h) the table every entry is called through
 //   glDriver                (gl_driver.h) the driver calls the table makes itself; only
 //                           tests change it
+//   the upload form         (band_upload.h) the form of the capture's band uploads,
+//                           chosen by every vrInit
 extern GlWindow glWindow;

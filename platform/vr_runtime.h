@@ -3,8 +3,8 @@
 // of its own below this header: platform/libovr/ (the vendor's interface, through
 // our loader) and platform/openxr/ (OpenXR, through the Khronos loader). vrInit
 // picks one table (vr_runtime_choice.h) and keeps it in VrBridgeState; from then on
-// the bridge and the eye render targets reach the runtime only through it, so
-// nothing above this header knows which runtime runs.
+// the bridge reaches the runtime only through it, so nothing above this header
+// knows which runtime runs.
 //
 // Vocabulary. Poses, fields of view, sizes and rectangles are the seam's own records
 // (vr_records.h: a pose is an orientation quaternion x, y, z, w, then a position
@@ -31,10 +31,9 @@
 //   bindSession()         what needs the context: OpenXR's session bound to the
 //                         library's DC and context, its spaces and actions. The
 //                         vendor's path does nothing here. Failure: as openHeadset.
-//   per eye, left first:  eyeTextureSize(), then the eye's EyeColorTarget calls
-//                         createEyeSwapchain() and, when that succeeded,
-//                         swapchainTexture() for every index; a chain not created
-//                         is the box "Failed to create texture.".
+//   per eye, left first:  eyeTextureSize(), createEyeSwapchain() and, when that
+//                         succeeded, swapchainTexture() for every index; a chain
+//                         not created is the box "Failed to create texture.".
 //   startTracking()       the floor-level origin, re-zeroed at the head.
 // With more than one runtime in the choice (`auto`), the first that initialises and
 // opens a headset is the one in use, and its later failures are its own. One that

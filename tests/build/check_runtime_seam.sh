@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# Nothing above the runtime seam calls a runtime itself: the bridge's and GL
-# support's objects name no entry of the vendor's interface (ovr_*) and none of
-# OpenXR's (xr*), so every runtime call goes through the seam's tables.
+# Nothing above the runtime seam calls a runtime itself, and nothing outside GL
+# support calls GL: no library named imports an entry of the vendor's interface
+# (ovr_*) or of OpenXR's (xr*), so every runtime call goes through the seam's tables;
+# and none but those marked --gl (GL support's) imports a GL or WGL entry (gl*, wgl*)
+# or reaches the GlFunctionTable (currentGlFunctionTable), so every GL call is made
+# in gl/.
 #
-#   check_runtime_seam.sh LIBRARY...
+#   check_runtime_seam.sh [--gl] LIBRARY [[--gl] LIBRARY]...
 set -u
 nm="${NM:-i686-w64-mingw32-nm}"
 failures=0
-for library in "$@"; do
-  calls=$("$nm" -u "$library" | awk '{print $NF}' | grep -E '^_(ovr_|xr[A-Z])' | sort -u)
-  name=$(basename "$library")
-  if [ -z "$calls" ]; then
-    echo "[ PASS ] $name calls no runtime entry itself"
+report() { # name, what it must not do, the calls found
+  if [ -z "$3" ]; then
+    echo "[ PASS ] $1 $2 itself"
   else
-    echo "[ FAIL ] $name calls runtime entries itself:"; echo "$calls" | sed 's/^/  /'
+    echo "[ FAIL ] $1 does what it must not: $2 itself:"; echo "$3" | sed 's/^/  /'
     failures=$((failures + 1))
   fi
+}
+gl_allowed=no
+for library in "$@"; do
+  if [ "$library" = --gl ]; then
+    gl_allowed=yes
+    continue
+  fi
+  symbols=$("$nm" -u "$library" | awk '{print $NF}' | sort -u)
+  name=$(basename "$library")
+  report "$name" "calls no runtime entry" "$(grep -E '^_(ovr_|xr[A-Z])' <<< "$symbols")"
+  if [ "$gl_allowed" = no ]; then
+    report "$name" "makes no GL call" "$(grep -E '^__imp__w?gl[A-Z]|^_currentGlFunctionTable$' <<< "$symbols")"
+  fi
+  gl_allowed=no
 done
 exit "$failures"

@@ -3,10 +3,15 @@
 // copy: the eye whose call failed shows transparent black over its whole texture
 // with the whole texture as its viewport, the other eye and the frame go on, every
 // object the failed capture held is released, and the next frame works again. A
-// copy that fails part way leaves nothing of what it had already put in.
+// copy that fails part way leaves nothing of what it had already put in. The GDI
+// cases run on both capture routes: the eye's workers, and the frame thread alone
+// (ZARNIK_VR_CAPTURE_WORKERS=0, as for a frame whose workers cannot start).
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <string>
+#include <tuple>
 
 #include "tests/support/eye_window_session.h"
 #include "tests/support/import_hooks.h"
@@ -32,57 +37,84 @@ long liveCaptureObjects(const SystemObjectCounts& c)
            (c.bitmapsMade - c.objectsDeleted);
 }
 
+struct Route {
+    const char* name;
+    const char* workers; // ZARNIK_VR_CAPTURE_WORKERS, null for unset
+};
+
+const Route routes[] = {{"Workers", nullptr}, {"FrameThread", "0"}};
+
+void PrintTo(const Route& route, std::ostream* out) { *out << route.name; }
+
+// A fresh session on the route: its first frame makes every object the capture keeps.
+void startSessionOn(jnihost::JavaHost& host, const Route& route)
+{
+    SetEnvironmentVariableA("ZARNIK_VR_CAPTURE_WORKERS", route.workers);
+    host.vrDestroy();
+    host.vrInit(100);
+    SetEnvironmentVariableA("ZARNIK_VR_CAPTURE_WORKERS", nullptr);
+}
+
 struct FailingGdiCall {
     const char* name;
     FailingCall call;
     int passing;                    // the left eye's calls of it that go through before one fails
     int width = 1280, height = 720; // the left window's client area when it fails
-    long keptByTheLeftEye = 2;      // once whole again: its workers' DCs and DIB sections
+    // Once whole again: the left eye's DCs and DIB sections, on the workers' route
+    // and on the frame thread's.
+    long keptByTheLeftEye[2] = {2, 2};
 };
 
-class CaptureGdiFailures : public ::testing::TestWithParam<FailingGdiCall>, protected InEyeWindowSession {
+class CaptureGdiFailures : public ::testing::TestWithParam<std::tuple<Route, FailingGdiCall>>,
+                           protected InEyeWindowSession {
 protected:
     void SetUp() override
     {
-        // A fresh session: its first frame makes every object the capture keeps.
-        host->vrDestroy();
-        host->vrInit(100);
+        startSessionOn(*host, route());
         host->clearRecords();
     }
     void TearDown() override
     {
-        failNextCalls(GetParam().call, 0);
+        failNextCalls(failing().call, 0);
         left->resize(1280, 720);
         EXPECT_EQ(host->violationReport(), "");
     }
+    static const Route& route() { return std::get<0>(GetParam()); }
+    static const FailingGdiCall& failing() { return std::get<1>(GetParam()); }
 };
 
-INSTANTIATE_TEST_SUITE_P(LeftEyesCall, CaptureGdiFailures,
-                         ::testing::Values(FailingGdiCall{"BitBlt", FailingCall::BitBlt, 0},
-                                           // 1280 x 720 goes in bands of well under 720 / 5 rows.
-                                           FailingGdiCall{"BitBltOfALaterBand", FailingCall::BitBlt, 4},
-                                           // Scaled down to fit: four workers take its bands in
-                                           // turn, and the sixth copy is a second band of one.
-                                           FailingGdiCall{"BitBltOfALaterBandScaled", FailingCall::BitBlt, 5, 2016,
-                                                          1134, 4 * 3},
-                                           FailingGdiCall{"CreateDIBSection", FailingCall::CreateDIBSection, 0},
-                                           FailingGdiCall{"CreateCompatibleDC", FailingCall::CreateCompatibleDC, 0}),
-                         [](const ::testing::TestParamInfo<FailingGdiCall>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    LeftEyesCall, CaptureGdiFailures,
+    ::testing::Combine(
+        ::testing::ValuesIn(routes),
+        ::testing::Values(FailingGdiCall{"BitBlt", FailingCall::BitBlt, 0},
+                          // 1280 x 720 goes in bands of well under 720 / 5 rows.
+                          FailingGdiCall{"BitBltOfALaterBand", FailingCall::BitBlt, 4},
+                          // Scaled down to fit: four workers take its bands in turn,
+                          // and the sixth copy is a second band of one; the frame
+                          // thread copies bands of 32 window rows.
+                          FailingGdiCall{"BitBltOfALaterBandScaled", FailingCall::BitBlt, 5, 2016, 1134, {4 * 3, 3}},
+                          FailingGdiCall{"CreateDIBSection", FailingCall::CreateDIBSection, 0},
+                          FailingGdiCall{"CreateCompatibleDC", FailingCall::CreateCompatibleDC, 0})),
+    [](const ::testing::TestParamInfo<std::tuple<Route, FailingGdiCall>>& info) {
+        return std::string(std::get<1>(info.param).name) + "On" + std::get<0>(info.param).name;
+    });
 
 TEST_P(CaptureGdiFailures, leaveThatEyeClearAndWholeTheFrameSubmittedNothingHeldAndTheNextFrameWhole)
 {
     // The context's own window DC and the like, held from vrInit on.
     const long held = liveCaptureObjects(systemObjectCounts());
-    if (GetParam().passing > 0) {
+    const FailingGdiCall& call = failing();
+    if (call.passing > 0) {
         // Every texture of the left chain has held only a smaller image, so what the
         // failed copy put in lies where no earlier image was.
         left->resize(640, 360);
         for (int i = 0; i < 4; ++i)
             frame();
-        left->resize(GetParam().width, GetParam().height);
+        left->resize(call.width, call.height);
     }
     const unsigned framesBefore = simhmd_GetFrameCount();
-    failNextCalls(GetParam().call, 1, GetParam().passing, left->handle());
+    failNextCalls(call.call, 1, call.passing, left->handle());
 
     const SimHmdFrame failed = frame();
 
@@ -107,30 +139,35 @@ TEST_P(CaptureGdiFailures, leaveThatEyeClearAndWholeTheFrameSubmittedNothingHeld
 
     EXPECT_EQ(next.frameIndex, failed.frameIndex + 1);
     const ovrRecti& whole = next.layers[0].Viewport[ovrEye_Left];
-    if (GetParam().width <= textureWidth) {
+    if (call.width <= textureWidth) {
         EXPECT_EQ(whole.Pos.y, textureHeight - 720);
         EXPECT_EQ(differencesFromWindow(committedPixels(next.layers[0].ColorTexture[ovrEye_Left]), *left,
                                         fourthByteGdiDelivers(left->handle())),
                   "");
     } else {
         EXPECT_EQ(whole.Size.w, textureWidth);
-        EXPECT_EQ(whole.Size.h, GetParam().height * textureWidth / GetParam().width);
+        EXPECT_EQ(whole.Size.h, call.height * textureWidth / call.width);
         EXPECT_EQ(differencesFromScaledWindow(committedPixels(next.layers[0].ColorTexture[ovrEye_Left]), *left,
                                               fourthByteGdiDelivers(left->handle()), whole.Size.w, whole.Size.h),
                   "");
     }
-    EXPECT_EQ(liveCaptureObjects(systemObjectCounts()) - held, GetParam().keptByTheLeftEye + 2);
+    EXPECT_EQ(liveCaptureObjects(systemObjectCounts()) - held, call.keptByTheLeftEye[route().workers ? 1 : 0] + 2);
 }
 
-// The order of the capture's GDI calls, on both routes and across the remakes of a
-// resize and the release of vrDestroy: each copy into a DIB section is flushed
-// before its bits are read, and no bitmap is deleted while still selected.
-TEST(CaptureGdiOrder, everyCopyIsFlushedBeforeItsBitsAreUsedAndNoBitmapIsDeletedWhileSelected)
+// The order of the capture's GDI calls, on each route and across the remakes of a
+// resize, a failed copy and the release of vrDestroy: each copy into a DIB section
+// is flushed before its bits are read, and no bitmap is deleted while still
+// selected.
+class CaptureGdiOrder : public ::testing::TestWithParam<Route> { };
+
+INSTANTIATE_TEST_SUITE_P(OnEachRoute, CaptureGdiOrder, ::testing::ValuesIn(routes),
+                         [](const ::testing::TestParamInfo<Route>& info) { return info.param.name; });
+
+TEST_P(CaptureGdiOrder, everyCopyIsFlushedBeforeItsBitsAreUsedAndNoBitmapIsDeletedWhileSelected)
 {
     jnihost::JavaHost& host = *EyeWindowSession::current->host;
     EyeWindow& left = *EyeWindowSession::current->left;
-    host.vrDestroy();
-    host.vrInit(100);
+    startSessionOn(host, GetParam());
     const SystemObjectCounts before = systemObjectCounts();
     const auto frame = [&] {
         host.getEyeTransforms();
@@ -143,6 +180,10 @@ TEST(CaptureGdiOrder, everyCopyIsFlushedBeforeItsBitsAreUsedAndNoBitmapIsDeleted
     frame();
     frame();
     left.resize(1280, 720);
+    frame();
+    failNextCalls(FailingCall::BitBlt, 1, 2, left.handle());
+    frame();
+    failNextCalls(FailingCall::BitBlt, 0);
     frame();
     host.vrDestroy();
     host.vrInit(100);

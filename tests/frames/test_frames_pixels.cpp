@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "bridge/area_filter.h"
+#include "capture/area_filter.h"
 #include "tests/support/eye_window_session.h"
 #include "tests/support/message_box_probe.h"
 #include "tests/support/sim_view.h"

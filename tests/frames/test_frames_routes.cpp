@@ -24,9 +24,10 @@ struct Size {
     int w, h;
 };
 
-// In order, one frame each: the resizes between them are part of the case.
-const Size sizes[] = {{640, 360},   {1344, 1600}, {1343, 997}, {2016, 2240}, {1001, 1},
-                      {1501, 1777}, {2000, 1800}, {333, 1599}, {1344, 1600}};
+// In order, one frame each: the resizes between them are part of the case. 3000 x 1
+// scales down to no rows at all.
+const Size sizes[] = {{640, 360}, {1344, 1600}, {1343, 997},  {2016, 2240}, {1001, 1},
+                      {3000, 1},  {1501, 1777}, {2000, 1800}, {333, 1599},  {1344, 1600}};
 
 struct EyeFrame {
     TexturePixels texture;

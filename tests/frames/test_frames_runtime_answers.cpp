@@ -36,13 +36,7 @@ protected:
         EXPECT_EQ(host.violationReport(), "");
     }
 
-    // The state's runtime and the one the eye targets reach their textures through.
-    static void use(const VrRuntime& runtime)
-    {
-        vrBridgeState.runtime = &runtime;
-        for (const auto& target : vrBridgeState.eyeColorTargets)
-            target->runtime = &runtime;
-    }
+    static void use(const VrRuntime& runtime) { vrBridgeState.runtime = &runtime; }
 
     std::vector<std::string> hostMethods() const
     {

@@ -1,5 +1,6 @@
-// EyeColorTarget and EyeDepthBuffer on the simulated headset's swap chains, in the
-// module's own GlWindow context, as vrInit leaves it.
+// EyeColorTarget and EyeDepthBuffer on the simulated headset's swap chains, made and
+// reached through the vendor's side of the runtime seam as the bridge does it, in
+// the module's own GlWindow context, as vrInit leaves it.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -46,6 +47,32 @@ struct HeadsetAndContext : ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const headsetAndContext =
     ::testing::AddGlobalTestEnvironment(new HeadsetAndContext);
+
+// As vrInit makes an eye's target: the runtime's chain, each texture sampled by
+// setEyeTextureSampling, then the target.
+class ChainTarget : public EyeColorTarget {
+public:
+    explicit ChainTarget(VrSize size) : EyeColorTarget(::session, chainOf(size), size.width, size.height) { }
+
+    // As submitFrame takes the texture to write now and hands it back.
+    void bind(const EyeDepthBuffer& depth)
+    {
+        EyeColorTarget::bind(libovrRuntime.acquireImage(session, swapChain), depth);
+    }
+    void commit() { libovrRuntime.releaseImage(session, swapChain); }
+
+private:
+    static VrSwapchain chainOf(VrSize size)
+    {
+        VrSwapchain chain = nullptr;
+        int length = 0;
+        if (libovrRuntime.createEyeSwapchain(::session, 0, size.width, size.height, &chain, &length)) {
+            for (int index = 0; index < length; ++index)
+                setEyeTextureSampling(libovrRuntime.swapchainTexture(::session, chain, index));
+        }
+        return chain;
+    }
+};
 
 class EyeRenderTargets : public ::testing::Test {
 protected:
@@ -120,7 +147,7 @@ void setProfileSwapChainLength(int length)
 
 TEST_F(EyeRenderTargets, colorTargetIsASrgbChainOfItsSizeOnTheSessionItIsGiven)
 {
-    EyeColorTarget target(libovrRuntime, session, 0, {96, 64});
+    ChainTarget target({96, 64});
 
     EXPECT_EQ(target.session, session);
     ASSERT_NE(target.swapChain, nullptr);
@@ -144,7 +171,7 @@ TEST_F(EyeRenderTargets, colorTargetIsASrgbChainOfItsSizeOnTheSessionItIsGiven)
 TEST_F(EyeRenderTargets, everyTextureOfTheChainGetsLinearClampedSampling)
 {
     setProfileSwapChainLength(5);
-    EyeColorTarget target(libovrRuntime, session, 0, {32, 32});
+    ChainTarget target({32, 32});
 
     const SimHmdSwapChainInfo chain = chainOf(target);
     ASSERT_EQ(chain.length, 5);
@@ -155,7 +182,7 @@ TEST_F(EyeRenderTargets, everyTextureOfTheChainGetsLinearClampedSampling)
 TEST_F(EyeRenderTargets, aFailedChainCreationLeavesNoChainYetAsksTheLengthAndNamesAFramebuffer)
 {
     simhmd_FailSwapChainCreation(1, ovrError_InvalidParameter);
-    EyeColorTarget target(libovrRuntime, session, 0, {32, 32});
+    ChainTarget target({32, 32});
 
     EXPECT_EQ(target.swapChain, nullptr);
     EXPECT_NE(target.framebuffer, 0u);
@@ -165,10 +192,6 @@ TEST_F(EyeRenderTargets, aFailedChainCreationLeavesNoChainYetAsksTheLengthAndNam
     EXPECT_EQ(log[0].result, ovrError_InvalidParameter);
     EXPECT_EQ(log[1].id, SIMHMD_ovr_GetTextureSwapChainLength);
     EXPECT_EQ(log[1].chain, nullptr);
-
-    simhmd_ClearCalls();
-    target.commit();
-    EXPECT_EQ(simhmd_GetCallCount(), 0u) << "a target without a chain committed";
 }
 
 struct DepthFormatCase {
@@ -212,7 +235,7 @@ void soil(const SimHmdSwapChainInfo& chain, int width, int height)
 TEST_F(EyeRenderTargets, bindDrawsIntoTheCurrentTextureWithTheDepthTextureAndAnImageLessEyeIsClearedWhole)
 {
     const int width = 96, height = 64;
-    EyeColorTarget target(libovrRuntime, session, 0, {width, height});
+    ChainTarget target({width, height});
     EyeDepthBuffer depth(width, height);
     const SimHmdSwapChainInfo chain = chainOf(target);
     soil(chain, width, height);
@@ -242,7 +265,7 @@ TEST_F(EyeRenderTargets, bindDrawsIntoTheCurrentTextureWithTheDepthTextureAndAnI
 
 TEST_F(EyeRenderTargets, unbindLeavesTheFramebufferBoundWithNothingAttached)
 {
-    EyeColorTarget target(libovrRuntime, session, 0, {32, 32});
+    ChainTarget target({32, 32});
     EyeDepthBuffer depth(32, 32);
     target.bind(depth);
 
@@ -255,7 +278,7 @@ TEST_F(EyeRenderTargets, unbindLeavesTheFramebufferBoundWithNothingAttached)
 
 TEST_F(EyeRenderTargets, eachCommitMovesTheChainOnAndTheNextFrameDrawsIntoTheNextTexture)
 {
-    EyeColorTarget target(libovrRuntime, session, 0, {32, 32});
+    ChainTarget target({32, 32});
     EyeDepthBuffer depth(32, 32);
     const SimHmdSwapChainInfo chain = chainOf(target);
     ASSERT_GE(chain.length, 2);
@@ -278,7 +301,7 @@ TEST_F(EyeRenderTargets, eyesOfDifferentSizesEachGetChainDepthAndViewportOfTheir
     const VrSize sizes[2] = {{1344, 1600}, {1328, 1584}};
     for (const VrSize& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
-        EyeColorTarget target(libovrRuntime, session, 0, size);
+        ChainTarget target(size);
         EyeDepthBuffer depth(target.width, target.height);
         const SimHmdSwapChainInfo chain = chainOf(target);
         for (int index = 0; index < chain.length; ++index) {
@@ -301,7 +324,7 @@ TEST_F(EyeRenderTargets, eyesOfDifferentSizesEachGetChainDepthAndViewportOfTheir
 
 TEST_F(EyeRenderTargets, bindAfterTheRuntimeIsShutDownAttachesNoColourTexture)
 {
-    EyeColorTarget target(libovrRuntime, session, 0, {32, 32});
+    ChainTarget target({32, 32});
     EyeDepthBuffer depth(32, 32);
     ovr_Destroy(session);
     ovr_Shutdown();

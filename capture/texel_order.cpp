@@ -1,4 +1,4 @@
-#include "bridge/texel_order.h"
+#include "capture/texel_order.h"
 
 #include <cpuid.h>
 #include <emmintrin.h>

@@ -1,4 +1,4 @@
-#include "bridge/area_filter.h"
+#include "capture/area_filter.h"
 
 #include <emmintrin.h>
 #include <stdlib.h>

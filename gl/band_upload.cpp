@@ -1,4 +1,4 @@
-#include "bridge/banded_upload.h"
+#include "gl/band_upload.h"
 
 #include <windows.h>
 
@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "bridge/texel_order.h"
 #include "platform/environment.h"
 
 namespace {
@@ -30,11 +29,11 @@ double seconds()
 
 // One band's way from GDI's bytes into the texture, glFinish included: the swap
 // counts against GL_RGBA.
-double timedBand(UploadFormat format, uint32_t* texels, int width, int rows)
+double timedBand(UploadFormat format, uint32_t* texels, int width, int rows, void (*swapForTexture)(uint32_t*, size_t))
 {
     const double start = seconds();
     if (format == UploadFormat::Rgba)
-        reorderForTexture(texels, static_cast<size_t>(width) * rows);
+        swapForTexture(texels, static_cast<size_t>(width) * rows);
     upload(format, texels, width, 0, rows);
     glFinish();
     return seconds() - start;
@@ -44,9 +43,7 @@ double timedBand(UploadFormat format, uint32_t* texels, int width, int rows)
 
 UploadFormat currentUploadFormat() { return uploadFormat; }
 
-const char* uploadFormatName(UploadFormat format) { return format == UploadFormat::Bgra ? "bgra" : "rgba"; }
-
-void chooseUploadFormat(int bandWidth)
+void chooseUploadFormat(int width, int rows, void (*swapForTexture)(uint32_t*, size_t))
 {
     char forced[8] = {};
     readEnvironmentVariable("ZARNIK_VR_UPLOAD", forced, sizeof forced);
@@ -55,13 +52,12 @@ void chooseUploadFormat(int bandWidth)
         return;
     }
     uploadFormat = UploadFormat::Rgba;
-    if (bandWidth <= 0)
+    if (width <= 0 || rows <= 0)
         return;
-    const int rows = uploadBandBytes / (4 * bandWidth) < 1 ? 1 : uploadBandBytes / (4 * bandWidth);
-    uint32_t* texels = static_cast<uint32_t*>(malloc(static_cast<size_t>(bandWidth) * rows * sizeof(uint32_t)));
+    uint32_t* texels = static_cast<uint32_t*>(malloc(static_cast<size_t>(width) * rows * sizeof(uint32_t)));
     if (!texels)
         return;
-    for (size_t i = 0; i < static_cast<size_t>(bandWidth) * rows; ++i)
+    for (size_t i = 0; i < static_cast<size_t>(width) * rows; ++i)
         texels[i] = static_cast<uint32_t>(i * 2654435761u);
 
     GLint bound = 0;
@@ -69,13 +65,13 @@ void chooseUploadFormat(int bandWidth)
     GLuint scratch = 0;
     glGenTextures(1, &scratch);
     glBindTexture(GL_TEXTURE_2D, scratch);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, bandWidth, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, width, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     // The first upload of each form pays for the driver's set-up: the best of a few
     // after it, taken in turn, so that neither form gets a quieter moment.
     double best[2] = {1e9, 1e9};
     for (int round = 0; round < 4; ++round) {
         for (int form = 0; form < 2; ++form) {
-            const double taken = timedBand(static_cast<UploadFormat>(form), texels, bandWidth, rows);
+            const double taken = timedBand(static_cast<UploadFormat>(form), texels, width, rows, swapForTexture);
             if (round > 0 && taken < best[form])
                 best[form] = taken;
         }
@@ -85,6 +81,8 @@ void chooseUploadFormat(int bandWidth)
     free(texels);
     uploadFormat = best[1] < best[0] ? UploadFormat::Bgra : UploadFormat::Rgba;
 }
+
+void bindUploadTexture(GLuint texture) { glBindTexture(GL_TEXTURE_2D, texture); }
 
 void uploadBand(const uint32_t* texels, int width, int textureRow, int rows)
 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/area_filter.h"
+#include "capture/area_filter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bridge/texel_order.h"
+#include "capture/texel_order.h"
 
 namespace {
 
