@@ -60,6 +60,9 @@ void reportBackendInUse()
         reportLine("runtime name: %s", inUse->runtimeName[0] ? inUse->runtimeName : "none (no OpenXR instance)");
         reportLine("runtime version: %s", inUse->runtimeVersion[0] ? inUse->runtimeVersion : "none");
         reportLine("runtime manifest: %s", inUse->manifestPath[0] ? inUse->manifestPath : "none found");
+        // Written when a swap chain could not be made: what the runtime had to offer.
+        if (inUse->swapchainFormats[0])
+            reportLine("swapchain formats the runtime offered: %s", inUse->swapchainFormats);
         return;
     }
     const RuntimeOrigin origin = loadedRuntime();

@@ -19,6 +19,8 @@ const int eventsPerCall = 16;
 // answer an exit request with STOPPING, before the library gives up on it.
 const double beginRetrySeconds = 1.0;
 const double exitWaitSeconds = 1.0;
+// A runtime whose xrWaitFrame does not pace is not framed for the whole second.
+const int exitWaitFrames = 120;
 
 void tryBegin(OpenXrRuntime& xr)
 {
@@ -102,9 +104,9 @@ void requestExitAndWaitForStopping(OpenXrRuntime& xr)
     if (XR_FAILED(noted(xr, xrRequestExitSession(xr.session))))
         return;
     const LONGLONG deadline = counterNow() + counterTicks(exitWaitSeconds);
-    for (;;) {
+    for (int frames = 0;; ++frames) {
         pollEvents(xr);
-        if (!xr.running || xr.lost || xr.leaving || counterNow() > deadline)
+        if (!xr.running || xr.lost || xr.leaving || counterNow() > deadline || frames == exitWaitFrames)
             return;
         // Frames go on until STOPPING, with nothing to show.
         if (beginFrame(xr))

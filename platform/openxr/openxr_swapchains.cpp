@@ -38,11 +38,11 @@ const char* formatName(int64_t format)
     }
 }
 
-// "GL_RGBA8 (0x8058), 0x1234": as many as fit, then "...".
+// "GL_RGBA8 (0x8058), 0x1234": as many as fit, then "..."; "none" for none.
 void nameFormats(const OfferedList<int64_t>& formats, char* text, size_t size)
 {
     size_t used = 0;
-    text[0] = '\0';
+    snprintf(text, size, "%s", formats.count ? "" : "none");
     for (uint32_t i = 0; i < formats.count; ++i) {
         char one[48];
         const char* name = formatName(formats.items[i]);

@@ -2,7 +2,8 @@
 // the OpenXR test bed) and no vendor's runtime can be found: with the choice left to
 // `auto` and with `--runtime openxr`, it runs on OpenXR, passes, and its report names
 // the backend, the runtime's name and version and the manifest the loader chose, and
-// the registry value, manifest and library the check itself read.
+// the registry value, manifest and library the check itself read. A runtime that
+// offers no sRGB format ends in the box, and the report names the formats it had.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -38,17 +39,27 @@ std::string fileText(const std::wstring& path)
 struct OpenXrCheckCase {
     const char* name;
     const wchar_t* arguments;
+    const wchar_t* environment; // a variable of the child's, or null
+    bool srgb;                  // the runtime offers an sRGB swapchain format
 };
 
 class CheckOnOpenXr : public ::testing::TestWithParam<OpenXrCheckCase> { };
 
 INSTANTIATE_TEST_SUITE_P(InAChildProcess, CheckOnOpenXr,
-                         ::testing::Values(OpenXrCheckCase{"chosenByAuto", L"--seconds 2"},
-                                           OpenXrCheckCase{"chosenByName", L"--seconds 2 --runtime openxr"}),
+                         ::testing::Values(OpenXrCheckCase{"chosenByAuto", L"--seconds 2", nullptr, true},
+                                           OpenXrCheckCase{"chosenByName", L"--seconds 2 --runtime openxr", nullptr,
+                                                           true},
+                                           // Every Wine process counts as elevated: the loader, and
+                                           // so the library, pass the variable over.
+                                           OpenXrCheckCase{"runtimeJsonSetWhileElevated", L"--seconds 2",
+                                                           L"XR_RUNTIME_JSON=Z:\\nowhere\\other_runtime.json", true},
+                                           OpenXrCheckCase{"noSrgbFormatOffered", L"--seconds 2 --runtime openxr",
+                                                           L"SIMXR_SWAPCHAIN_FORMATS=0x8058,0x881A,0x1234", false}),
                          [](const ::testing::TestParamInfo<OpenXrCheckCase>& info) { return info.param.name; });
 
-TEST_P(CheckOnOpenXr, passesAndNamesTheBackendTheRuntimeAndItsManifest)
+TEST_P(CheckOnOpenXr, namesTheBackendTheRuntimeAndItsManifestAndPassesWhereTheRuntimeHasAnSrgbFormat)
 {
+    const bool srgb = GetParam().srgb;
     ValidationFindings validation;
     validation.begin();
     const std::wstring program = windowsPath(ZARNIK_CHECK_EXE);
@@ -56,7 +67,11 @@ TEST_P(CheckOnOpenXr, passesAndNamesTheBackendTheRuntimeAndItsManifest)
     const std::wstring reportPath = folder + L"\\zarnik-check.txt";
     DeleteFileW(reportPath.c_str());
     std::wstring commandLine = L"\"" + program + L"\" " + GetParam().arguments;
-    std::vector<wchar_t> environment = childEnvironment({L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME"}, {});
+    std::vector<std::wstring> with;
+    if (GetParam().environment)
+        with.push_back(GetParam().environment);
+    std::vector<wchar_t> environment = childEnvironment(
+        {L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"SIMXR_SWAPCHAIN_FORMATS", L"XR_RUNTIME_JSON"}, with);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -72,12 +87,12 @@ TEST_P(CheckOnOpenXr, passesAndNamesTheBackendTheRuntimeAndItsManifest)
     CloseHandle(process.hProcess);
     const std::string report = fileText(reportPath);
     ASSERT_TRUE(exited) << report;
-    EXPECT_EQ(status, 0u) << report;
+    EXPECT_EQ(status, srgb ? 0u : static_cast<DWORD>(-1)) << report;
 
     std::string manifest = narrow(windowsPath(ZARNIK_SIMXR_MANIFEST));
     const std::string runtimeLibrary = manifest.substr(0, manifest.find_last_of('\\')) + "\\zarnik_simxr.dll";
     // The library's own record, then what the check read where the loader reads.
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "backend: OpenXR",
         "runtime name: " SIMXR_RUNTIME_NAME,
         "runtime version: 0.1.0",
@@ -85,8 +100,14 @@ TEST_P(CheckOnOpenXr, passesAndNamesTheBackendTheRuntimeAndItsManifest)
         "LIBOVR_DLL_DIR: not set",
         "OpenXR ActiveRuntime (HKLM\\SOFTWARE\\Khronos\\OpenXR\\1, this process's view): " + manifest,
         "OpenXR manifest: " + manifest + ": runtime \"" SIMXR_RUNTIME_NAME "\", library_path \"./zarnik_simxr.dll\"",
-        "OpenXR runtime library (beside the manifest): " + runtimeLibrary + ": loads",
-        "result: PASS"};
+        "OpenXR runtime library (beside the manifest): " + runtimeLibrary + ": loads"};
+    if (srgb) {
+        expected.push_back("result: PASS");
+    } else {
+        expected.push_back("swapchain formats the runtime offered: GL_RGBA8 (0x8058), GL_RGBA16F (0x881A), 0x1234");
+        expected.push_back("ended: start-up error box \"Tarnwick\": Failed to create texture. (the library ends the "
+                           "process after it)");
+    }
     std::istringstream lines(report);
     std::vector<std::string> found;
     for (std::string line; std::getline(lines, line);)
