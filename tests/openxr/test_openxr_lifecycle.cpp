@@ -252,7 +252,7 @@ TEST_F(Lifecycle, vrDestroyWaitsNoLongerThanASecondForARuntimeThatNeverStops)
     const double took = secondsNow() - start;
     destroyInTearDown = false;
 
-    EXPECT_LT(took, 1.5) << "seconds in vrDestroy";
+    EXPECT_LT(took, 1.2) << "seconds in vrDestroy";
     EXPECT_GE(took, 0.9) << "the runtime was given its second";
     EXPECT_EQ(callsOf("xrRequestExitSession"), 1);
     EXPECT_EQ(callsOf("xrEndSession"), 0) << "a session that is not STOPPING cannot end";
