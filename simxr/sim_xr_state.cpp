@@ -79,6 +79,19 @@ void resetSettings()
     s.texelCapture = true;
     s.failures.clear();
     s.answers.clear();
+    // A child process's failing calls, "xrGetSystem=-35,xrCreateSession=-38": every
+    // call of each fails so.
+    if (const char* list = getenv("SIMXR_FAIL_CALLS")) {
+        for (const char* p = list; *p;) {
+            const char* equals = strchr(p, '=');
+            if (!equals)
+                break;
+            char* end = nullptr;
+            const long result = strtol(equals + 1, &end, 10);
+            s.failures[std::string(p, equals)] = {XrResult(result), -1};
+            p = *end == ',' ? end + 1 : end;
+        }
+    }
     s.localOrigin = XrPosef{{0, 0, 0, 1}, {0, 1.675f, 0}};
     s.scheduled.clear();
     s.calls.clear();

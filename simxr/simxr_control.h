@@ -174,7 +174,9 @@ void SIMXR_CALL simxr_SetInteractionProfile(const char* profilePath);
 // Failures
 
 // The next `count` calls of the named runtime function (e.g. "xrGetSystem") return
-// `result` and do nothing else; count < 0: every call until simxr_Reset.
+// `result` and do nothing else; count < 0: every call until simxr_Reset. A child
+// process starts with those SIMXR_FAIL_CALLS names failing for good, e.g.
+// "xrGetSystem=-35".
 void SIMXR_CALL simxr_FailCall(const char* function, XrResult result, int count);
 // The next `count` calls of the function that would return XR_SUCCESS do their
 // work and return `result` instead (XR_SESSION_LOSS_PENDING, XR_TIMEOUT_EXPIRED...);

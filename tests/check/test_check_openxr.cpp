@@ -36,30 +36,35 @@ std::string fileText(const std::wstring& path)
     return text.str();
 }
 
+enum class Outcome { passes, noSrgbFormat, noHeadset };
+
 struct OpenXrCheckCase {
     const char* name;
     const wchar_t* arguments;
     const wchar_t* environment; // a variable of the child's, or null
-    bool srgb;                  // the runtime offers an sRGB swapchain format
+    Outcome outcome;
 };
 
 class CheckOnOpenXr : public ::testing::TestWithParam<OpenXrCheckCase> { };
 
-INSTANTIATE_TEST_SUITE_P(InAChildProcess, CheckOnOpenXr,
-                         ::testing::Values(OpenXrCheckCase{"chosenByAuto", L"--seconds 2", nullptr, true},
-                                           OpenXrCheckCase{"chosenByName", L"--seconds 2 --runtime openxr", nullptr,
-                                                           true},
-                                           // Every Wine process counts as elevated: the loader, and
-                                           // so the library, pass the variable over.
-                                           OpenXrCheckCase{"runtimeJsonSetWhileElevated", L"--seconds 2",
-                                                           L"XR_RUNTIME_JSON=Z:\\nowhere\\other_runtime.json", true},
-                                           OpenXrCheckCase{"noSrgbFormatOffered", L"--seconds 2 --runtime openxr",
-                                                           L"SIMXR_SWAPCHAIN_FORMATS=0x8058,0x881A,0x1234", false}),
-                         [](const ::testing::TestParamInfo<OpenXrCheckCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    InAChildProcess, CheckOnOpenXr,
+    ::testing::Values(OpenXrCheckCase{"chosenByAuto", L"--seconds 2", nullptr, Outcome::passes},
+                      OpenXrCheckCase{"chosenByName", L"--seconds 2 --runtime openxr", nullptr, Outcome::passes},
+                      // Every Wine process counts as elevated: the loader, and
+                      // so the library, pass the variable over.
+                      OpenXrCheckCase{"runtimeJsonSetWhileElevated", L"--seconds 2",
+                                      L"XR_RUNTIME_JSON=Z:\\nowhere\\other_runtime.json", Outcome::passes},
+                      OpenXrCheckCase{"noSrgbFormatOffered", L"--seconds 2 --runtime openxr",
+                                      L"SIMXR_SWAPCHAIN_FORMATS=0x8058,0x881A,0x1234", Outcome::noSrgbFormat},
+                      // The check asks for the headset again, and names the answer.
+                      OpenXrCheckCase{"noHeadset", L"--seconds 2 --runtime openxr", L"SIMXR_FAIL_CALLS=xrGetSystem=-35",
+                                      Outcome::noHeadset}),
+    [](const ::testing::TestParamInfo<OpenXrCheckCase>& info) { return info.param.name; });
 
 TEST_P(CheckOnOpenXr, namesTheBackendTheRuntimeAndItsManifestAndPassesWhereTheRuntimeHasAnSrgbFormat)
 {
-    const bool srgb = GetParam().srgb;
+    const Outcome outcome = GetParam().outcome;
     ValidationFindings validation;
     validation.begin();
     const std::wstring program = windowsPath(ZARNIK_CHECK_EXE);
@@ -71,7 +76,8 @@ TEST_P(CheckOnOpenXr, namesTheBackendTheRuntimeAndItsManifestAndPassesWhereTheRu
     if (GetParam().environment)
         with.push_back(GetParam().environment);
     std::vector<wchar_t> environment = childEnvironment(
-        {L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"SIMXR_SWAPCHAIN_FORMATS", L"XR_RUNTIME_JSON"}, with);
+        {L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"SIMXR_SWAPCHAIN_FORMATS", L"SIMXR_FAIL_CALLS", L"XR_RUNTIME_JSON"},
+        with);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -87,7 +93,8 @@ TEST_P(CheckOnOpenXr, namesTheBackendTheRuntimeAndItsManifestAndPassesWhereTheRu
     CloseHandle(process.hProcess);
     const std::string report = fileText(reportPath);
     ASSERT_TRUE(exited) << report;
-    EXPECT_EQ(status, srgb ? 0u : static_cast<DWORD>(-1)) << report;
+    const DWORD statuses[] = {0u, static_cast<DWORD>(-1), 3u /* vrInit threw */};
+    EXPECT_EQ(status, statuses[static_cast<int>(outcome)]) << report;
 
     std::string manifest = narrow(windowsPath(ZARNIK_SIMXR_MANIFEST));
     const std::string runtimeLibrary = manifest.substr(0, manifest.find_last_of('\\')) + "\\zarnik_simxr.dll";
@@ -101,12 +108,22 @@ TEST_P(CheckOnOpenXr, namesTheBackendTheRuntimeAndItsManifestAndPassesWhereTheRu
         "OpenXR ActiveRuntime (HKLM\\SOFTWARE\\Khronos\\OpenXR\\1, this process's view): " + manifest,
         "OpenXR manifest: " + manifest + ": runtime \"" SIMXR_RUNTIME_NAME "\", library_path \"./zarnik_simxr.dll\"",
         "OpenXR runtime library (beside the manifest): " + runtimeLibrary + ": loads"};
-    if (srgb) {
+    switch (outcome) {
+    case Outcome::passes:
         expected.push_back("result: PASS");
-    } else {
+        break;
+    case Outcome::noSrgbFormat:
         expected.push_back("swapchain formats the runtime offered: GL_RGBA8 (0x8058), GL_RGBA16F (0x881A), 0x1234");
         expected.push_back("ended: start-up error box \"Tarnwick\": Failed to create texture. (the library ends the "
                            "process after it)");
+        break;
+    case Outcome::noHeadset:
+        expected.push_back("OpenXR instance, made again by the check: made, runtime \"" SIMXR_RUNTIME_NAME "\"");
+        expected.push_back("OpenXR headset, asked again by the check: XR_ERROR_FORM_FACTOR_UNAVAILABLE (-35) from "
+                           "xrGetSystem");
+        expected.push_back("ended: vrInit threw java.lang.RuntimeException: Unable to create OpenXR session! -35 "
+                           "XR_ERROR_FORM_FACTOR_UNAVAILABLE: xrGetSystem");
+        break;
     }
     std::istringstream lines(report);
     std::vector<std::string> found;
