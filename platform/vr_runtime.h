@@ -99,9 +99,11 @@ struct VrSessionStatus {
     bool quitRequested = false;
     bool recenterRequested = false;
     bool hasInputFocus = false;
-    // False while the runtime has no frame to begin (OpenXR before its session runs).
+    // False while the runtime has no frame to begin (OpenXR while its session does
+    // not run: before READY, or paused after STOPPING).
     bool frameToBegin = true;
-    // The session is gone for good (the vendor's display lost): the bridge quits
+    // The session is gone for good (the vendor's display lost, an OpenXR session or
+    // instance lost, or a session that never began): the bridge quits
     // from now on, until a new session.
     bool sessionLost = false;
 };
