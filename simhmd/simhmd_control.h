@@ -93,9 +93,9 @@
 // test, not to the runtime): the profile, the head pose or motion, the clock, the
 // session status flags, the controller, the adapter LUID choice, pending failure
 // requests (one-shot requests are used up by the call they fail), the forced
-// EndFrame and WaitToBeginFrame results, the call observer, and the call and frame logs. simhmd_Reset()
-// puts all of these back to their defaults and clears the logs; it does not touch
-// sessions or the initialised state.
+// EndFrame and WaitToBeginFrame results, the reported swap-chain length, the call observer, and the call and frame
+// logs. simhmd_Reset() puts all of these back to their defaults and clears the logs; it does not touch sessions or the
+// initialised state.
 //
 // Defaults: the profile of simhmd_GetDefaultProfile; head at (0, 1.675, 0) facing
 // forward, tracked in orientation and position; status IsVisible, HmdPresent,
@@ -259,6 +259,9 @@ void SIMHMD_CALL simhmd_FailSwapChainCreation(unsigned int nth, ovrResult result
 void SIMHMD_CALL simhmd_SetEndFrameResult(ovrResult result);
 // Likewise for ovr_WaitToBeginFrame (the wait is still recorded and paced).
 void SIMHMD_CALL simhmd_SetWaitToBeginFrameResult(ovrResult result);
+// ovr_GetTextureSwapChainLength reports `length` for every chain, whatever the
+// chain holds (a runtime gone wrong); 0 restores the chains' own lengths.
+void SIMHMD_CALL simhmd_SetReportedSwapChainLength(int length);
 
 // Puts every setting listed at the top back to its default and clears both logs.
 void SIMHMD_CALL simhmd_Reset(void);
@@ -447,6 +450,7 @@ int SIMHMD_CALL simhmd_Available(void);
     X(simhmd_FailSwapChainCreation) \
     X(simhmd_SetEndFrameResult) \
     X(simhmd_SetWaitToBeginFrameResult) \
+    X(simhmd_SetReportedSwapChainLength) \
     X(simhmd_Reset) \
     X(simhmd_GetCallCount) \
     X(simhmd_GetCall) \

@@ -104,8 +104,21 @@ struct State {
     SimXrPoseFunction headFunction = nullptr;
     void* headUser = nullptr;
     XrSpaceLocationFlags trackingFlags = 0;
-    uint32_t viewWidth = 0, viewHeight = 0;
+    bool viewFlagsSet = false; // else the views have trackingFlags
+    XrViewStateFlags viewFlags = 0;
+    bool eyeInHeadSet[2] = {};
+    XrPosef eyeInHead[2] = {};
+    uint32_t viewWidth[2] = {}, viewHeight[2] = {};
+    uint32_t maxImageWidth = 0, maxImageHeight = 0;
     bool stageSupported = true;
+    bool localFloorExtension = true;
+    std::vector<int64_t> formats;
+    bool eventFlood = false;
+    unsigned int floodSerial = 0;
+    unsigned int exitStoppingPolls = 0; // SIMXR_NEVER: no STOPPING after an exit request
+    bool imagesNeverReady = false;
+    XrTime forcedPredictedTime = 0;
+    unsigned int forcedPredictedCount = 0;
     XrVersion maxApiVersion = 0;
     SimXrClockMode clockMode = SIMXR_CLOCK_MANUAL;
     XrTime manualTime = 0;
@@ -118,6 +131,7 @@ struct State {
     std::string interactionProfile;
     bool texelCapture = true;
     std::map<std::string, std::pair<XrResult, int>> failures;
+    std::map<std::string, std::pair<XrResult, int>> answers;
     XrPosef localOrigin{}; // room pose of LOCAL; LOCAL_FLOOR is the same at y = 0
 
     // Objects.
@@ -157,14 +171,18 @@ public:
     ~Entry();
     // A forced failure for this function, if one is pending.
     bool forced(XrResult* result);
+    // XR_SUCCESS becomes a pending answer (simxr_AnswerCall) for this function.
     XrResult ret(XrResult result);
     XrResult violation(XrResult result, const char* rule);
+    // What the call record keeps of the arguments (SimXrCall::argument).
+    void noteArgument(int64_t argument) { argument_ = argument; }
 
     std::unique_lock<std::mutex> guard;
 
 private:
     const char* function_;
     uint64_t handle_;
+    int64_t argument_ = 0;
     XrResult result_ = XR_SUCCESS;
 };
 
@@ -191,7 +209,8 @@ XrPosef eyeInHead(int eye);
 void queueEvent(uint64_t instance, const XrEventDataBuffer& event);
 void queueState(uint64_t session, XrSessionState state);
 void queueRecenter();
-void runSchedule(); // after an empty poll
+void queueFloodEvent(uint64_t instance); // simxr_SetEventFlood's next made-up event
+void runSchedule();                      // after an empty poll
 void destroySession(uint64_t session);
 void destroySwapchain(uint64_t swapchain);
 void destroyActionSet(uint64_t set);

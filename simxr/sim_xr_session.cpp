@@ -151,7 +151,11 @@ XRAPI_ATTR XrResult XRAPI_CALL requestExitSession(XrSession session)
         return e.violation(XR_ERROR_SESSION_NOT_RUNNING, "xrRequestExitSession while the session is not running");
     if (!s->exitRequested) {
         s->exitRequested = true;
-        queueState(session, XR_SESSION_STATE_STOPPING);
+        const unsigned int delay = state().exitStoppingPolls;
+        if (delay == 0)
+            queueState(session, XR_SESSION_STATE_STOPPING);
+        else if (delay != SIMXR_NEVER)
+            state().scheduled.push_back({SIMXR_EVENT_STOP, delay, session});
     }
     return e.ret(success(*s));
 }
@@ -279,6 +283,10 @@ XRAPI_ATTR XrResult XRAPI_CALL waitFrame(XrSession session, const XrFrameWaitInf
     s->waitedPredicted = predicted;
     s->waited = true;
     frameState->predictedDisplayTime = predicted;
+    if (st.forcedPredictedCount > 0) {
+        --st.forcedPredictedCount;
+        frameState->predictedDisplayTime = st.forcedPredictedTime;
+    }
     frameState->predictedDisplayPeriod = displayPeriod();
     frameState->shouldRender =
         (s->state == XR_SESSION_STATE_VISIBLE || s->state == XR_SESSION_STATE_FOCUSED) && st.shouldRender;
@@ -453,7 +461,7 @@ XRAPI_ATTR XrResult XRAPI_CALL locateViews(XrSession session, const XrViewLocate
             return e.violation(XR_ERROR_VALIDATION_FAILURE, "each view's type must be preset to XR_TYPE_VIEW");
     const XrPosef base = inverse(spaceInRoom(space->second, info->displayTime));
     const XrPosef head = headAt(info->displayTime);
-    viewState->viewStateFlags = state().trackingFlags;
+    viewState->viewStateFlags = state().viewFlagsSet ? state().viewFlags : state().trackingFlags;
     for (int i = 0; i < 2; ++i) {
         views[i].pose = multiply(base, multiply(head, eyeInHead(i)));
         views[i].fov = eyeFov(i);
