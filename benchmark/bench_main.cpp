@@ -29,6 +29,7 @@
 #include "benchmark/cpu_clock.h"
 #include "instrumentation/frame_statistics.h"
 #include "benchmark/import_counters.h"
+#include "platform/libovr/hmd_runtime.h"
 #include "benchmark/library_frames.h"
 #include "benchmark/simulated_runtimes.h"
 
@@ -166,9 +167,11 @@ int main(int argc, char** argv)
     }
     const std::wstring library = hostkit::besideThisProgram(L"ZarnikVR.dll");
     if (!bench::simulatedRuntimeAvailable() || GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        std::fprintf(stderr, "zarnik_bench: ZarnikVR.dll must be beside the program and the simulated headset "
-                             "LibOVRRT32_1.dll in the folder LIBOVR_DLL_DIR names (build/runtime): build the "
-                             "ZarnikVR and zarnik_simhmd targets\n");
+        std::fprintf(
+            stderr,
+            "zarnik_bench: ZarnikVR.dll must be beside the program and the simulated headset " OVR_RUNTIME_LIBRARY_FILE
+            " in the folder LIBOVR_DLL_DIR names (build/runtime): build the "
+            "ZarnikVR and zarnik_simhmd targets\n");
         return 1;
     }
 

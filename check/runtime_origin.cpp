@@ -8,13 +8,14 @@
 
 #include "check/check_report.h"
 #include "bridge/runtime_in_use.h"
+#include "platform/libovr/hmd_runtime.h"
 
 namespace check {
 
 namespace {
 
 // The file name the HMD loader loads; a real runtime and the simulated one alike.
-const wchar_t runtimeFileName[] = L"LibOVRRT32_1.dll";
+const wchar_t runtimeFileName[] = OVR_RUNTIME_LIBRARY_NAME;
 
 using GetVersionString = const char*(__cdecl*)(void);
 
@@ -64,7 +65,7 @@ void reportBackendInUse()
     }
     const RuntimeOrigin origin = loadedRuntime();
     if (!origin.loaded) {
-        reportLine("runtime path: none loaded (no LibOVRRT32_1.dll found, or it refused to start)");
+        reportLine("runtime path: none loaded (no " OVR_RUNTIME_LIBRARY_FILE " found, or it refused to start)");
         reportLine("runtime version: none");
         return;
     }

@@ -57,6 +57,12 @@ std::string why(const HmdRuntimeSearchStep& step)
                (step.systemError == ERROR_FILE_NOT_FOUND || step.systemError == ERROR_PATH_NOT_FOUND
                     ? std::string()
                     : " (" + systemErrorText(step.systemError) + ")");
+    case HmdRuntimeVerdict::otherBitDepth:
+#if defined(_WIN64)
+        return location + ": a 32-bit runtime; this process is 64-bit";
+#else
+        return location + ": a 64-bit runtime; this process is 32-bit";
+#endif
     case HmdRuntimeVerdict::isFolder:
         return location + ": a folder, not a file";
     case HmdRuntimeVerdict::didNotLoad:
