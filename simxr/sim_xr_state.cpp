@@ -63,11 +63,11 @@ void resetSettings()
     memset(s.frameTexelSize, 0, sizeof s.frameTexelSize);
 }
 
-uint64_t newHandle(Kind kind) { return (uint64_t(kind) << 56) | state().nextSerial++; }
+Handle newHandle(Kind kind) { return (uint64_t(kind) << 56) | state().nextSerial++; }
 
-bool isKind(uint64_t handle, Kind kind) { return (handle >> 56) == kind; }
+bool isKind(Handle handle, Kind kind) { return (handle.value() >> 56) == kind; }
 
-Entry::Entry(const char* function, uint64_t handle) : guard(lock()), function_(function), handle_(handle) { }
+Entry::Entry(const char* function, Handle handle) : guard(lock()), function_(function), handle_(handle) { }
 
 Entry::~Entry()
 {
@@ -78,7 +78,7 @@ Entry::~Entry()
         SimXrCall call{};
         copyName(call.function, sizeof call.function, function_);
         call.result = result_;
-        call.handle = handle_;
+        call.handle = handle_.value();
         s.calls.push_back(call);
     }
     updateLatestInfo();
@@ -217,14 +217,14 @@ XrFovf eyeFov(int eye)
 
 XrPosef eyeInHead(int eye) { return {{0, 0, 0, 1}, {eye == 0 ? -0.032f : 0.032f, 0, 0}}; }
 
-void queueEvent(uint64_t instance, const XrEventDataBuffer& event)
+void queueEvent(Handle instance, const XrEventDataBuffer& event)
 {
     auto it = state().instances.find(instance);
     if (it != state().instances.end())
         it->second.events.push_back(event);
 }
 
-void queueState(uint64_t sessionHandle, XrSessionState newState)
+void queueState(Handle sessionHandle, XrSessionState newState)
 {
     auto it = state().sessions.find(sessionHandle);
     if (it == state().sessions.end())
@@ -234,7 +234,7 @@ void queueState(uint64_t sessionHandle, XrSessionState newState)
     auto* e = reinterpret_cast<XrEventDataSessionStateChanged*>(&buffer);
     e->type = XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED;
     e->next = nullptr;
-    e->session = sessionHandle;
+    e->session = sessionHandle.as<XrSession>();
     e->state = newState;
     e->time = now();
     queueEvent(it->second.instance, buffer);
@@ -258,7 +258,7 @@ void queueRecenter()
                 auto* e = reinterpret_cast<XrEventDataReferenceSpaceChangePending*>(&buffer);
                 e->type = XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING;
                 e->next = nullptr;
-                e->session = sessionHandle;
+                e->session = sessionHandle.as<XrSession>();
                 e->referenceSpaceType = type;
                 e->changeTime = now();
                 e->poseValid = XR_FALSE;
@@ -323,7 +323,7 @@ void updateLatestInfo()
         return;
     }
     const Session& x = it->second;
-    s.latestInfo.session = s.latestSession;
+    s.latestInfo.session = s.latestSession.as<XrSession>();
     s.latestInfo.alive = 1;
     s.latestInfo.state = x.state;
     s.latestInfo.running = x.running;
