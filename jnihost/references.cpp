@@ -1,6 +1,10 @@
 // The heap, references and local frames of the one JVM in this process.
 #include "jnihost/host_state.h"
 
+#include <windows.h>
+
+#include <new>
+
 namespace jnihost::detail {
 
 namespace {
@@ -12,10 +16,34 @@ constexpr int localCapacity = 16;
 
 } // namespace
 
+void* referenceMemory(size_t bytes)
+{
+#if defined(_WIN64)
+    // Top-down reservations of 64 MB, handed out in order.
+    static char* next = nullptr;
+    static size_t left = 0;
+    bytes = (bytes + 15) & ~size_t(15);
+    if (bytes > left) {
+        const size_t size = bytes > (size_t(64) << 20) ? bytes : size_t(64) << 20;
+        next = static_cast<char*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE));
+        if (!next)
+            throw std::bad_alloc();
+        left = size;
+    }
+    void* memory = next;
+    next += bytes;
+    left -= bytes;
+    return memory;
+#else
+    return ::operator new(bytes);
+#endif
+}
+
 Vm& vm()
 {
     static Vm* instance = [] {
-        Vm* v = new Vm; // never destroyed: the product may hold its references until exit
+        // Never destroyed: the product may hold its references until exit.
+        Vm* v = new (referenceMemory(sizeof(Vm))) Vm;
         fillUnavailableFunctions(v->functions);
         fillProvidedFunctions(v->functions);
         v->env.functions = &v->functions;
