@@ -19,13 +19,19 @@ constexpr int localCapacity = 16;
 void* referenceMemory(size_t bytes)
 {
 #if defined(_WIN64)
-    // Top-down reservations of 64 MB, handed out in order.
+    // Blocks of 64 MB from 64 GB up, handed out in order: asked for by address,
+    // since Wine's top-down allocations stay below 4 GB.
+    static uintptr_t base = uintptr_t(1) << 36;
     static char* next = nullptr;
     static size_t left = 0;
     bytes = (bytes + 15) & ~size_t(15);
     if (bytes > left) {
-        const size_t size = bytes > (size_t(64) << 20) ? bytes : size_t(64) << 20;
-        next = static_cast<char*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE));
+        const size_t block = size_t(64) << 20;
+        const size_t size = (bytes + block - 1) / block * block;
+        next = nullptr;
+        for (; !next && base < (uintptr_t(1) << 44); base += size)
+            next = static_cast<char*>(
+                VirtualAlloc(reinterpret_cast<void*>(base), size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
         if (!next)
             throw std::bad_alloc();
         left = size;
