@@ -110,6 +110,10 @@ done
 
 grep -q "ZarnikVR $version" README.txt && grep -q 'zarnik-check.txt' README.txt
 check "README.txt names the version and the report" $?
+grep -qF 'sun.arch.data.model' README.txt && grep -qF 'x64\ZarnikVR.dll' README.txt &&
+  grep -qF 'x86\ZarnikVR.dll' README.txt && grep -qF "Can't load IA 32-bit .dll" README.txt &&
+  grep -qF LibOVRRT64_1.dll README.txt && grep -qF LibOVRRT32_1.dll README.txt
+check "README.txt says which folder serves which JVM, each one's runtime and what a wrong-architecture load says" $?
 
 mixed=""
 for f in README.txt SHA256SUMS java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java \
