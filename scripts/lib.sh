@@ -45,9 +45,10 @@ zarnik_take_build_dir() {
 #   zarnik_take_builds DEFAULT DEFAULT_ARCH "$@"
 # sets zarnik_arches and zarnik_builds (absolute, in the same order: x86 first),
 # zarnik_build and zarnik_arch (the first of each) and zarnik_args as above. With
-# one architecture, -B names its folder; with both, -B names the x86 one.
+# one architecture, -B names its folder; with both, -B names the x86 one. A folder
+# named by -B that is configured for x64 is taken alone when --arch is not given.
 zarnik_take_builds() {
-  local default="$1" arch="$2" given=0
+  local default="$1" arch="$2" given=0 chosen=0
   shift 2
   local rest=()
   while [ $# -gt 0 ]; do
@@ -57,10 +58,10 @@ zarnik_take_builds() {
           echo "${0##*/}: --arch takes x86, x64 or both" >&2
           exit 2
         fi
-        arch="$2"
+        arch="$2" chosen=1
         shift 2
         ;;
-      --arch=*) arch="${1#--arch=}"; shift ;;
+      --arch=*) arch="${1#--arch=}" chosen=1; shift ;;
       -B | -B*) given=1; rest+=("$1"); shift ;;
       --) rest+=("$@"); break ;;
       *) rest+=("$1"); shift ;;
@@ -71,6 +72,9 @@ zarnik_take_builds() {
     *) echo "${0##*/}: --arch takes x86, x64 or both, not '$arch'" >&2; exit 2 ;;
   esac
   zarnik_take_build_dir "$default" ${rest[@]+"${rest[@]}"}
+  if [ "$given" -eq 1 ] && [ "$chosen" -eq 0 ] && [ "$(zarnik_build_arch "$zarnik_build")" = x64 ]; then
+    arch=x64
+  fi
   case "$arch" in
     x86) zarnik_arches=(x86); zarnik_builds=("$zarnik_build") ;;
     x64)
