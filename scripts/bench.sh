@@ -66,7 +66,9 @@ medians() {
   fi
 }
 if [ -f "$results/x86" ] && [ -f "$results/x64" ]; then
-  join <(medians "$results/x86" | sort) <(medians "$results/x64" | sort) |
-    awk '{ printf "x64 library frame beside x86, %s: %.2f ms against %.2f ms (%.2f x)\n", $1, $3, $2, $3 / $2 }' |
+  # In the order of the sizes as they ran.
+  awk 'NR == FNR { x86[$1] = $2; next }
+       $1 in x86 { printf "x64 library frame beside x86, %s: %.2f ms against %.2f ms (%.2f x)\n", $1, $2, x86[$1], $2 / x86[$1] }' \
+    <(medians "$results/x86") <(medians "$results/x64") |
     if [ "$json" -eq 1 ]; then cat >&2; else cat; fi
 fi
