@@ -8,7 +8,8 @@
 //   zarnik_bench.exe [--size WxH]... [--frames N] [--json] [--runtime libovr|openxr|auto]
 //
 // Sizes default to 1344x1600, the headset's texture. --json prints one JSON object
-// per line, one per size and route, and nothing else on standard output.
+// per line, one per size and route, and nothing else on standard output. Either
+// says which architecture's library it measured (x86 or x64).
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -31,8 +32,15 @@
 #include "benchmark/import_counters.h"
 #include "benchmark/library_frames.h"
 #include "benchmark/simulated_runtimes.h"
+#include "simhmd/simhmd_control.h"
 
 namespace {
+
+#if defined(_WIN64)
+const char architecture[] = "x64";
+#else
+const char architecture[] = "x86";
+#endif
 
 using frame_statistics::median;
 using frame_statistics::percentile;
@@ -134,12 +142,13 @@ struct RouteResult {
 void printJson(const Size& size, const RouteResult& r, double budgetMs, const char* sameTexels, double floorMs)
 {
     const double ms = median(r.costs.wallMs);
-    std::printf("{\"size\":\"%dx%d\",\"route\":\"%s\",\"bytes_per_frame\":%.0f,\"frame_ms_median\":%.3f,"
-                "\"frame_ms_p99\":%.3f,\"over_budget_share\":%.3f,\"cpu_ms_median\":%.3f,\"same_texels\":%s,"
-                "\"floor_ms_median\":%.3f,\"ratio_to_floor\":%.3f,\"threads\":%d}\n",
-                size.w, size.h, r.route, r.bytesPerFrame, ms, percentile(r.costs.wallMs, 0.99),
-                shareOver(r.costs.wallMs, budgetMs), median(r.costs.cpuMs), sameTexels, floorMs,
-                floorMs > 0.0 ? ms / floorMs : 0.0, r.threads);
+    std::printf(
+        "{\"arch\":\"%s\",\"size\":\"%dx%d\",\"route\":\"%s\",\"bytes_per_frame\":%.0f,\"frame_ms_median\":%.3f,"
+        "\"frame_ms_p99\":%.3f,\"over_budget_share\":%.3f,\"cpu_ms_median\":%.3f,\"same_texels\":%s,"
+        "\"floor_ms_median\":%.3f,\"ratio_to_floor\":%.3f,\"threads\":%d}\n",
+        architecture, size.w, size.h, r.route, r.bytesPerFrame, ms, percentile(r.costs.wallMs, 0.99),
+        shareOver(r.costs.wallMs, budgetMs), median(r.costs.cpuMs), sameTexels, floorMs,
+        floorMs > 0.0 ? ms / floorMs : 0.0, r.threads);
 }
 
 void printRoute(const char* name, const RouteResult& r, double budgetMs, double libraryMs)
@@ -166,9 +175,11 @@ int main(int argc, char** argv)
     }
     const std::wstring library = hostkit::besideThisProgram(L"ZarnikVR.dll");
     if (!bench::simulatedRuntimeAvailable() || GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        std::fprintf(stderr, "zarnik_bench: ZarnikVR.dll must be beside the program and the simulated headset "
-                             "LibOVRRT32_1.dll in the folder LIBOVR_DLL_DIR names (build/runtime): build the "
-                             "ZarnikVR and zarnik_simhmd targets\n");
+        std::fprintf(
+            stderr,
+            "zarnik_bench: ZarnikVR.dll must be beside the program and the simulated headset " SIMHMD_LIBRARY_FILE
+            " in the folder LIBOVR_DLL_DIR names (build/runtime): build the "
+            "ZarnikVR and zarnik_simhmd targets\n");
         return 1;
     }
 
@@ -197,9 +208,10 @@ int main(int argc, char** argv)
         allocatorList += (allocatorList.empty() ? "" : ", ") + name;
 
     if (!options.json) {
-        std::printf("ZarnikVR frame-cost benchmark: %d frames a route, eye windows redrawn before every frame with a "
-                    "changing view (not timed), simulated headset at %.0f Hz: a frame's budget is %.2f ms\n",
-                    options.frames, refreshRate, budgetMs);
+        std::printf(
+            "ZarnikVR frame-cost benchmark, %s library: %d frames a route, eye windows redrawn before every "
+            "frame with a changing view (not timed), simulated headset at %.0f Hz: a frame's budget is %.2f ms\n",
+            architecture, options.frames, refreshRate, budgetMs);
         std::printf("(GL: %s; heap allocators ZarnikVR.dll imports, all counted: %s)\n",
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)), allocatorList.c_str());
     }

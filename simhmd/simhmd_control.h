@@ -1,4 +1,5 @@
-// Control and inspection API of the simulated headset runtime (LibOVRRT32_1.dll).
+// Control and inspection API of the simulated headset runtime (LibOVRRT32_1.dll on
+// x86, LibOVRRT64_1.dll on x64).
 //
 // The simulated runtime is the library the HMD loader finds and loads in
 // ovr_Initialize. Besides the ovr_* runtime entries it exports these simhmd_*
@@ -7,7 +8,7 @@
 //
 // Use: link the static library `zarnik_simhmd_control` (never the runtime's import
 // library: the product's loader already defines the ovr_* names). Its first call
-// loads LibOVRRT32_1.dll from where the HMD loader looks for it (hmd_runtime_search.h:
+// loads the runtime library from where the HMD loader looks for it (hmd_runtime_search.h:
 // LIBOVR_DLL_DIR first) and keeps it loaded for the life of the process, so the
 // loader's ovr_Initialize reaches the same module instance and the same state. If the library cannot be found or lacks
 // an entry, the call prints the reason to stderr and aborts the process; simhmd_Available() asks without aborting.
@@ -143,6 +144,13 @@ typedef struct SimHmdProfile {
     int swapChainLength;                 // 1 .. SIMHMD_MAX_SWAP_CHAIN_LENGTH
     float standingEyeHeight;             // metres; eye level = floor level minus this
 } SimHmdProfile;
+
+// The simulated headset's file name, the vendor runtime's for the process's bit depth.
+#if defined(_WIN64)
+#define SIMHMD_LIBRARY_FILE "LibOVRRT64_1.dll"
+#else
+#define SIMHMD_LIBRARY_FILE "LibOVRRT32_1.dll"
+#endif
 
 #define SIMHMD_MAX_SWAP_CHAIN_LENGTH 8
 
@@ -415,7 +423,7 @@ int SIMHMD_CALL simhmd_GetSwapChainInfo(ovrTextureSwapChain chain, SimHmdSwapCha
 int SIMHMD_CALL simhmd_ReadSwapChainPixels(ovrTextureSwapChain chain, int bufferIndex, unsigned char* rgba,
                                            unsigned int rgbaSize, int* width, int* height);
 
-// Control library only (not a runtime export): 1 when LibOVRRT32_1.dll is found and
+// Control library only (not a runtime export): 1 when the runtime library is found and
 // has every simhmd_* entry, else 0. Never aborts.
 int SIMHMD_CALL simhmd_Available(void);
 

@@ -47,7 +47,7 @@ F entry(F ControlTable::*member, const char* name)
     const ControlTable& t = table();
     if (!(t.*member)) {
         fprintf(stderr, "simhmd control: %s is not available (%s)\n", name,
-                t.library ? "the runtime library lacks it" : "LibOVRRT32_1.dll was not found");
+                t.library ? "the runtime library lacks it" : OVR_RUNTIME_LIBRARY_FILE " was not found");
         fflush(stderr);
         abort();
     }

@@ -96,9 +96,9 @@ XRAPI_ATTR XrResult XRAPI_CALL createInstance(const XrInstanceCreateInfo* info, 
         if (!strcmp(name, XR_EXT_LOCAL_FLOOR_EXTENSION_NAME))
             created.localFloor = true;
     }
-    const uint64_t handle = newHandle(KIND_INSTANCE);
+    const Handle handle = newHandle(KIND_INSTANCE);
     state().instances[handle] = created;
-    *instance = handle;
+    *instance = handle.as<XrInstance>();
     return e.ret(XR_SUCCESS);
 }
 
@@ -109,16 +109,16 @@ XRAPI_ATTR XrResult XRAPI_CALL destroyInstance(XrInstance instance)
     if (!findInstance(instance))
         return e.violation(XR_ERROR_HANDLE_INVALID, "instance is not a live instance");
     // Children go with their parent (OpenXR 2.7).
-    std::vector<uint64_t> sessions, sets;
+    std::vector<Handle> sessions, sets;
     for (auto& [h, s] : state().sessions)
         if (s.instance == instance)
             sessions.push_back(h);
     for (auto& [h, s] : state().actionSets)
         if (s.instance == instance)
             sets.push_back(h);
-    for (uint64_t h : sessions)
+    for (Handle h : sessions)
         destroySession(h);
-    for (uint64_t h : sets)
+    for (Handle h : sets)
         destroyActionSet(h);
     auto& bindings = state().bindings;
     for (auto it = bindings.begin(); it != bindings.end();)

@@ -102,11 +102,11 @@ void resetSettings()
     memset(s.frameTexelSize, 0, sizeof s.frameTexelSize);
 }
 
-uint64_t newHandle(Kind kind) { return (uint64_t(kind) << 56) | state().nextSerial++; }
+Handle newHandle(Kind kind) { return (uint64_t(kind) << 56) | state().nextSerial++; }
 
-bool isKind(uint64_t handle, Kind kind) { return (handle >> 56) == kind; }
+bool isKind(Handle handle, Kind kind) { return (handle.value() >> 56) == kind; }
 
-Entry::Entry(const char* function, uint64_t handle) : guard(lock()), function_(function), handle_(handle) { }
+Entry::Entry(const char* function, Handle handle) : guard(lock()), function_(function), handle_(handle) { }
 
 Entry::~Entry()
 {
@@ -117,7 +117,7 @@ Entry::~Entry()
         SimXrCall call{};
         copyName(call.function, sizeof call.function, function_);
         call.result = result_;
-        call.handle = handle_;
+        call.handle = handle_.value();
         call.argument = argument_;
         s.calls.push_back(call);
     }
@@ -270,14 +270,14 @@ XrPosef eyeInHead(int eye)
     return {{0, 0, 0, 1}, {eye == 0 ? -0.032f : 0.032f, 0, 0}};
 }
 
-void queueEvent(uint64_t instance, const XrEventDataBuffer& event)
+void queueEvent(Handle instance, const XrEventDataBuffer& event)
 {
     auto it = state().instances.find(instance);
     if (it != state().instances.end())
         it->second.events.push_back(event);
 }
 
-void queueState(uint64_t sessionHandle, XrSessionState newState)
+void queueState(Handle sessionHandle, XrSessionState newState)
 {
     auto it = state().sessions.find(sessionHandle);
     if (it == state().sessions.end())
@@ -287,7 +287,7 @@ void queueState(uint64_t sessionHandle, XrSessionState newState)
     auto* e = reinterpret_cast<XrEventDataSessionStateChanged*>(&buffer);
     e->type = XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED;
     e->next = nullptr;
-    e->session = sessionHandle;
+    e->session = sessionHandle.as<XrSession>();
     e->state = newState;
     e->time = now();
     queueEvent(it->second.instance, buffer);
@@ -311,7 +311,7 @@ void queueRecenter()
                 auto* e = reinterpret_cast<XrEventDataReferenceSpaceChangePending*>(&buffer);
                 e->type = XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING;
                 e->next = nullptr;
-                e->session = sessionHandle;
+                e->session = sessionHandle.as<XrSession>();
                 e->referenceSpaceType = type;
                 e->changeTime = now();
                 e->poseValid = XR_FALSE;
@@ -322,10 +322,10 @@ void queueRecenter()
     }
 }
 
-void queueFloodEvent(uint64_t instance)
+void queueFloodEvent(Handle instance)
 {
     State& s = state();
-    uint64_t session = 0;
+    Handle session;
     for (auto& [handle, live] : s.sessions)
         if (live.instance == instance)
             session = handle;
@@ -334,7 +334,7 @@ void queueFloodEvent(uint64_t instance)
     case 0: {
         auto* e = reinterpret_cast<XrEventDataInteractionProfileChanged*>(&buffer);
         e->type = XR_TYPE_EVENT_DATA_INTERACTION_PROFILE_CHANGED;
-        e->session = session;
+        e->session = session.as<XrSession>();
         break;
     }
     case 1:
@@ -342,11 +342,11 @@ void queueFloodEvent(uint64_t instance)
         buffer.type = static_cast<XrStructureType>(1000999000);
         break;
     default: {
-        if (!session)
+        if (session == Handle())
             return;
         auto* e = reinterpret_cast<XrEventDataSessionStateChanged*>(&buffer);
         e->type = XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED;
-        e->session = session;
+        e->session = session.as<XrSession>();
         e->state = s.sessions.at(session).state;
         e->time = now();
         break;
@@ -419,7 +419,7 @@ void updateLatestInfo()
         return;
     }
     const Session& x = it->second;
-    s.latestInfo.session = s.latestSession;
+    s.latestInfo.session = s.latestSession.as<XrSession>();
     s.latestInfo.alive = 1;
     s.latestInfo.state = x.state;
     s.latestInfo.running = x.running;

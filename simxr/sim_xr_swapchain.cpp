@@ -21,7 +21,7 @@ struct Located {
     Swapchain* chain = nullptr;
 };
 
-Located find(XrSwapchain handle)
+Located find(Handle handle)
 {
     Located l;
     auto c = state().swapchains.find(handle);
@@ -105,7 +105,7 @@ XRAPI_ATTR XrResult XRAPI_CALL createSwapchain(XrSession session, const XrSwapch
             return e.ret(XR_ERROR_RUNTIME_FAILURE);
         }
     }
-    const uint64_t handle = newHandle(KIND_SWAPCHAIN);
+    const Handle handle = newHandle(KIND_SWAPCHAIN);
     state().swapchains[handle] = chain;
     SimXrSwapchainInfo infoRecord{};
     infoRecord.session = session;
@@ -117,7 +117,7 @@ XRAPI_ATTR XrResult XRAPI_CALL createSwapchain(XrSession session, const XrSwapch
     memcpy(infoRecord.textures, chain.textures, sizeof chain.textures);
     infoRecord.lastReleased = -1;
     state().swapchainInfos[handle] = infoRecord;
-    *swapchain = handle;
+    *swapchain = handle.as<XrSwapchain>();
     return e.ret(XR_SUCCESS);
 }
 
@@ -240,7 +240,7 @@ XRAPI_ATTR XrResult XRAPI_CALL releaseSwapchainImage(XrSwapchain swapchain, cons
 
 } // namespace
 
-void destroySwapchain(uint64_t handle)
+void destroySwapchain(Handle handle)
 {
     Located l = find(handle);
     if (!l.chain)

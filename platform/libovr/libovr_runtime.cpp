@@ -280,7 +280,7 @@ void describe(VrRuntimeDescription* description)
 {
     *description = VrRuntimeDescription();
     description->backend = libovrRuntime.backend;
-    const HMODULE module = GetModuleHandleW(L"LibOVRRT32_1.dll");
+    const HMODULE module = GetModuleHandleW(OVR_RUNTIME_LIBRARY_NAME);
     if (!module)
         return;
     wchar_t path[MAX_PATH] = {};

@@ -1,7 +1,8 @@
 // openxrRuntime: the runtime seam's operations on the OpenXR backend. The one
 // OpenXrRuntime lives here; the seam's session handle is its address and an eye's
 // swapchain handle the address of that eye's record, since OpenXR's own handles
-// are 64-bit on this 32-bit platform. Poses cross the seam field by field (an
+// are 64-bit integers on x86, wider than a pointer there (and pointers on x64:
+// nothing here takes them for either). Poses cross the seam field by field (an
 // XrPosef and a VrPose are both a quaternion x, y, z, w, then a position x, y, z);
 // fields of view go in as tangents and out to the layer as angles.
 #include <math.h>
