@@ -24,7 +24,15 @@ namespace {
 // start-up that ends in the library's box, with the report's lines in that order.
 // What the case leaves in the prefix's registry: the vendor's install key, or
 // OpenXR's active runtime.
-enum class Registry { nothing, installKeyWithoutBase, installBaseNotString, activeRuntimeNotString, activeRuntime };
+enum class Registry {
+    nothing,
+    installKeyWithoutBase,
+    installBaseEmpty,  // Base "", its terminator alone
+    installBaseNoData, // Base a REG_SZ of no bytes at all
+    installBaseNotString,
+    activeRuntimeNotString,
+    activeRuntime
+};
 
 struct SearchCase {
     const char* name;
@@ -128,6 +136,20 @@ const SearchCase searchCases[] = {
      Registry::installKeyWithoutBase,
      nullptr,
      {developerPlace + "not set", installPlace + "key present, value Base absent", systemPlace, noneFound, libovrBox}},
+    // No folder in the value: named as the empty path it is, not taken for the
+    // current directory's.
+    {"installBaseEmpty",
+     L"--runtime libovr",
+     nullptr,
+     Registry::installBaseEmpty,
+     nullptr,
+     {developerPlace + "not set", installPlace + "\"\"" + notAbsolute, systemPlace, noneFound, libovrBox}},
+    {"installBaseWithoutData",
+     L"--runtime libovr",
+     nullptr,
+     Registry::installBaseNoData,
+     nullptr,
+     {developerPlace + "not set", installPlace + "\"\"" + notAbsolute, systemPlace, noneFound, libovrBox}},
     {"installBaseNotAString",
      L"--runtime libovr",
      nullptr,
@@ -226,8 +248,8 @@ class RegistryFor {
 public:
     explicit RegistryFor(const SearchCase& c)
     {
-        const bool install =
-            c.registry == Registry::installKeyWithoutBase || c.registry == Registry::installBaseNotString;
+        const bool install = c.registry == Registry::installKeyWithoutBase || c.registry == Registry::installBaseEmpty ||
+                             c.registry == Registry::installBaseNoData || c.registry == Registry::installBaseNotString;
         path_ = install ? L"Software\\Oculus VR, LLC\\Oculus" : L"SOFTWARE\\Khronos\\OpenXR\\1";
         view_ = install ? KEY_WOW64_32KEY : 0;
         if (c.registry == Registry::nothing ||
@@ -235,6 +257,9 @@ public:
                 ERROR_SUCCESS)
             return;
         const DWORD number = 1;
+        if (c.registry == Registry::installBaseEmpty || c.registry == Registry::installBaseNoData)
+            RegSetValueExW(key_, L"Base", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""),
+                           c.registry == Registry::installBaseEmpty ? sizeof(wchar_t) : 0);
         if (c.registry == Registry::installBaseNotString)
             RegSetValueExW(key_, L"Base", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
         if (c.registry == Registry::activeRuntimeNotString)

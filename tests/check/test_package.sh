@@ -4,7 +4,8 @@
 # named by the build's version, exactly its files, an x86/ and an x64/ folder each
 # with the library and the check, each library's version resource read back with
 # windres, checksums that verify, each folder's programs standalone Windows
-# binaries of its architecture, and nothing of either simulated runtime inside.
+# binaries of its architecture stripped of their debug sections, each Java file its
+# source's text, and nothing of either simulated runtime inside.
 #
 #   test_package.sh SOURCE_DIR BUILD_DIR x86|x64
 set -u
@@ -125,6 +126,24 @@ done
 [ -z "$mixed" ]
 check "every text file ends each of its lines in CRLF" $?
 [ -z "$mixed" ] || echo "not CRLF throughout:$mixed"
+
+differing=""
+for f in java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java java/NET/zarnik/sample/SampleHost.java; do
+  cmp -s <(tr -d '\r' <"$f") <(tr -d '\r' <"$src/$f") || differing="$differing $f"
+done
+[ -z "$differing" ]
+check "each Java file is its source's text, line for line" $?
+[ -z "$differing" ] || echo "not the source's text:$differing"
+
+# The build's own libraries keep their debug information; the packaged ones do not.
+for a in x86 x64; do
+  tree="$x86_build"
+  [ $a = x86 ] || tree="$x64_build"
+  "$(binutils $a)-objdump" -h "$tree/bin/ZarnikVR.dll" | grep -q ' \.debug_' &&
+    ! "$(binutils $a)-objdump" -h $a/ZarnikVR.dll | grep -q ' \.debug_' &&
+    ! "$(binutils $a)-objdump" -h $a/zarnik_check.exe | grep -q ' \.debug_'
+  check "the packaged $a library and check carry no debug sections, which the build's library has" $?
+done
 
 title="$(sed -n '1s/\r$//p' README.txt)"
 underline="$(sed -n '2s/\r$//p' README.txt)"
