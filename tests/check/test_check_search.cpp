@@ -248,8 +248,9 @@ class RegistryFor {
 public:
     explicit RegistryFor(const SearchCase& c)
     {
-        const bool install = c.registry == Registry::installKeyWithoutBase || c.registry == Registry::installBaseEmpty ||
-                             c.registry == Registry::installBaseNoData || c.registry == Registry::installBaseNotString;
+        const bool install = c.registry == Registry::installKeyWithoutBase ||
+                             c.registry == Registry::installBaseEmpty || c.registry == Registry::installBaseNoData ||
+                             c.registry == Registry::installBaseNotString;
         path_ = install ? L"Software\\Oculus VR, LLC\\Oculus" : L"SOFTWARE\\Khronos\\OpenXR\\1";
         view_ = install ? KEY_WOW64_32KEY : 0;
         if (c.registry == Registry::nothing ||

@@ -19,14 +19,13 @@
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(
-    new EyeWindowSession(
-        [](jnihost::JavaHost& host) {
-            host.loadLibrary(programBesideThisOne(L"ZarnikVR.dll"));
-            watchSystemObjects(GetModuleHandleW(L"ZarnikVR.dll"));
-            hookThreadStarts(GetModuleHandleW(L"ZarnikVR.dll"));
-        },
-        {0, 680, 1280, 720}, {2048, 680, 720, 1280}));
+[[maybe_unused]] ::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(new EyeWindowSession(
+    [](jnihost::JavaHost& host) {
+        host.loadLibrary(programBesideThisOne(L"ZarnikVR.dll"));
+        watchSystemObjects(GetModuleHandleW(L"ZarnikVR.dll"));
+        hookThreadStarts(GetModuleHandleW(L"ZarnikVR.dll"));
+    },
+    {0, 680, 1280, 720}, {2048, 680, 720, 1280}));
 
 struct Size {
     int w, h;

@@ -65,10 +65,10 @@ TEST(SamplePilot, turnsLeftForAPositiveYawAndStepsTheWayItFaces)
         EXPECT_EQ(differences("forward", {pilot.x, pilot.y, 0.0f}, {-100.0 * std::sin(a), 100.0 * std::cos(a), 0.0}),
                   "");
         pilot.moveBy(50.0f, 0.0f, 30.0f, 0.0f);
-        EXPECT_EQ(differences("then right",
-                              {pilot.x, pilot.y, 0.0f},
-                              {-100.0 * std::sin(a) + 50.0 * std::cos(a), 100.0 * std::cos(a) + 50.0 * std::sin(a), 0.0}),
-                  "");
+        EXPECT_EQ(
+            differences("then right", {pilot.x, pilot.y, 0.0f},
+                        {-100.0 * std::sin(a) + 50.0 * std::cos(a), 100.0 * std::cos(a) + 50.0 * std::sin(a), 0.0}),
+            "");
 
         float ahead[3][4];
         eyeMatrix(ahead, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
@@ -86,19 +86,43 @@ TEST(SampleEye, keepsItsTiltAndItsUpAxisThroughThePilotsTurn)
     struct Case {
         const char* name;
         float yaw;
-        Vec3 right, forward, up;                         // the eye's, in the pilot's frame
-        Vec3 worldRight, worldForward, worldUp;          // in the world
+        Vec3 right, forward, up;                // the eye's, in the pilot's frame
+        Vec3 worldRight, worldForward, worldUp; // in the world
     };
     const float c = 0.8660254f, s = 0.5f; // 30 degrees
     const Case cases[] = {
-        {"looking up 30 degrees, the pilot turned left", 90.0f, {1, 0, 0}, {0, c, s}, {0, -s, c},
-         {0, 1, 0}, {-c, 0, s}, {s, 0, c}},
-        {"looking up 30 degrees, the pilot turned right", -90.0f, {1, 0, 0}, {0, c, s}, {0, -s, c},
-         {0, -1, 0}, {c, 0, s}, {-s, 0, c}},
-        {"rolled 30 degrees to the right, the pilot turned about", 180.0f, {c, 0, -s}, {0, 1, 0}, {s, 0, c},
-         {-c, 0, -s}, {0, -1, 0}, {-s, 0, c}},
-        {"rolled 30 degrees to the left, the pilot still", 0.0f, {c, 0, s}, {0, 1, 0}, {-s, 0, c},
-         {c, 0, s}, {0, 1, 0}, {-s, 0, c}},
+        {"looking up 30 degrees, the pilot turned left",
+         90.0f,
+         {1, 0, 0},
+         {0, c, s},
+         {0, -s, c},
+         {0, 1, 0},
+         {-c, 0, s},
+         {s, 0, c}},
+        {"looking up 30 degrees, the pilot turned right",
+         -90.0f,
+         {1, 0, 0},
+         {0, c, s},
+         {0, -s, c},
+         {0, -1, 0},
+         {c, 0, s},
+         {-s, 0, c}},
+        {"rolled 30 degrees to the right, the pilot turned about",
+         180.0f,
+         {c, 0, -s},
+         {0, 1, 0},
+         {s, 0, c},
+         {-c, 0, -s},
+         {0, -1, 0},
+         {-s, 0, c}},
+        {"rolled 30 degrees to the left, the pilot still",
+         0.0f,
+         {c, 0, s},
+         {0, 1, 0},
+         {-s, 0, c},
+         {c, 0, s},
+         {0, 1, 0},
+         {-s, 0, c}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

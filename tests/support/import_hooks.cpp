@@ -185,8 +185,7 @@ HANDLE WINAPI hookCreateThread(SECURITY_ATTRIBUTES* security, SIZE_T stack, LPTH
     countIf(started != nullptr, counters.threadsStarted);
     return started;
 }
-BOOL WINAPI hookSleepConditionVariableSRW(CONDITION_VARIABLE* variable, SRWLOCK* lock, DWORD milliseconds,
-                                          ULONG flags)
+BOOL WINAPI hookSleepConditionVariableSRW(CONDITION_VARIABLE* variable, SRWLOCK* lock, DWORD milliseconds, ULONG flags)
 {
     const DWORD limit = conditionWaitLimit.load();
     if (limit == 0 || milliseconds <= limit)

@@ -18,9 +18,9 @@ struct SystemObjectCounts {
     long globalBlocksMade = 0, globalBlocksFreed = 0; // GlobalAlloc / GlobalFree
     long glContextsMade = 0, glContextsDeleted = 0; // wglCreateContext + wglCreateContextAttribsARB / wglDeleteContext
     long bitBlts = 0;                               // BitBlt calls that copied
-    long unflushedReads = 0; // a BitBlt or glTexSubImage2D after a BitBlt with no GdiFlush between
-    long badDeletes = 0;     // DeleteObject of a bitmap still selected in a memory DC, or that failed
-    long threadsStarted = 0; // CreateThread calls that started one, once hookThreadStarts is in
+    long unflushedReads = 0;               // a BitBlt or glTexSubImage2D after a BitBlt with no GdiFlush between
+    long badDeletes = 0;                   // DeleteObject of a bitmap still selected in a memory DC, or that failed
+    long threadsStarted = 0;               // CreateThread calls that started one, once hookThreadStarts is in
     long rgbaUploads = 0, bgraUploads = 0; // glTexSubImage2D calls by the form of their texels
     // BitBlt calls that began, for failNextCalls' window, after the last failure it
     // gave: copies the capture goes on with once it knows it has failed.
