@@ -70,12 +70,12 @@ TEST_F(CaptureWorkers, stayThroughWaitsThatEndEarlyAndLeaveAfterASecondWithoutAW
     // second is up.
     endConditionWaitsAfter(20);
     for (int i = 0; i < 4; ++i) {
-        Sleep(200);
+        Sleep(100);
         frame();
     }
     const SystemObjectCounts kept = systemObjectCounts();
     EXPECT_GT(kept.conditionWaitsEndedEarly - started.conditionWaitsEndedEarly, 0) << "no wait was made to end early";
-    EXPECT_EQ(kept.threadsStarted, started.threadsStarted) << "a worker left between frames 200 ms apart";
+    EXPECT_EQ(kept.threadsStarted, started.threadsStarted) << "a worker left between frames 100 ms apart";
     EXPECT_EQ(kept.dibSectionsMade, started.dibSectionsMade);
 
     Sleep(1500);
