@@ -17,7 +17,8 @@
 //
 // Start-up, in vrInit, in this order:
 //   initialize()          load and start the runtime (library, instance). Failure:
-//                         the bridge shows the box `initializeFailure` and exits;
+//                         the box `initializeFailure` (the bridge decides whether
+//                         a box's failure is the box or the host's exception);
 //                         a runtime that failed here holds nothing to shut down.
 //   (the bridge opens its GL window)
 //   openHeadset()         find the headset and open what can be opened before a GL
@@ -78,7 +79,8 @@
 // Per frame nothing fails visibly: a runtime reports only a lost session, and
 // allocates nothing after the first frame.
 //
-// After a vrInit that threw, the natives call no runtime operation until the next
+// After a vrInit that threw (a session not opened, or a box's failure turned into
+// the host's exception), the natives call no runtime operation until the next
 // vrInit, but vrDestroy's.
 //
 // Shutdown, in vrDestroy: destroySession(), then shutdown(). Both may run with no
