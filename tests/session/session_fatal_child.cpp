@@ -201,10 +201,10 @@ int main(int argc, char** argv)
         // an end and a new start that work.
         javaHost.getEyeTransforms();
         javaHost.submitFrame();
-        simhmd_Reset();
         char runtimeFolder[MAX_PATH] = {};
         if (GetEnvironmentVariableA("ZARNIK_TEST_LIBOVR_DLL_DIR", runtimeFolder, MAX_PATH))
             SetEnvironmentVariableA("LIBOVR_DLL_DIR", runtimeFolder);
+        simhmd_Reset();
         SetEnvironmentVariableA("ZARNIK_VR_RUNTIME", nullptr);
         javaHost.vrDestroy();
         javaHost.vrInit(100);
