@@ -231,6 +231,7 @@ StartUpEnd startUp()
 
     for (int eye = 0; eye < 2; ++eye) {
         const VrSize size = runtime.eyeTextureSize(state.hmdSession, eye);
+        noteEyeTextureSize(eye, size);
         state.eyeColorTargets[eye] = makeEyeColorTarget(runtime, state.hmdSession, eye, size);
         const EyeColorTarget& target = *state.eyeColorTargets[eye];
         state.eyeDepthBuffers[eye] = std::make_unique<EyeDepthBuffer>(target.width, target.height);

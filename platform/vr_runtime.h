@@ -89,7 +89,8 @@
 //
 // describe() names the runtime in use for the live check and the tests. The live
 // check (zarnik_check.exe) also asks each runtime it tried, through its table and
-// in its own process, why it found what it found (reportInUse, reportSearch).
+// in its own process, why it found what it found (reportInUse, reportSearch), and
+// its probe asks each whether it can be found at all (locate).
 //
 // The runtimes are one list, vrRuntimes at the end of this header; each table is
 // filled by field name.
@@ -214,6 +215,11 @@ struct VrRuntime {
     // was passed over; when vrInit gave no session, also the runtime's own answer
     // to the step that failed, asked again by the check.
     void (*reportSearch)(bool vrInitGaveNoSession, VrReportLine line);
+    // For the live check's probe, in a process that never ran vrInit: whether the
+    // runtime can be found where the library would look, without starting it. True
+    // with "runtime FILE" (the vendor's) or "manifest FILE" (OpenXR) in `text`;
+    // false with why none, in one line. At most size - 1 characters, terminated.
+    bool (*locate)(char* text, int size);
 };
 
 // Each runtime's table is defined in its folder under platform/.
