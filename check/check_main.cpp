@@ -139,7 +139,7 @@ void endAfterTheLibrarysExit() { hostkit::endProgram(check::libraryBoxStatus); }
 bool isRuntimeStartBox(const std::string& text)
 {
     return text == "Failed to initialize libOVR." || text == "Failed to initialize OpenXR." ||
-           text.rfind("ZARNIK_VR_RUNTIME ", 0) == 0;
+           text.rfind("ZARNIK_VR_RUNTIME ", 0) == 0 || text.rfind("ZARNIK_VR_STARTUP_FAILURE ", 0) == 0;
 }
 
 // On the box watch's thread, while the box waits: the process ends once it is
