@@ -272,8 +272,7 @@ std::string libovrPlaces(const std::string& developer, const std::string& instal
            "; install folder, HKLM\\\\Software\\\\Oculus VR, LLC\\\\Oculus Base, 32-bit view: " + install +
            "; system folder: .*\\\\system32\\\\" + runtimeFile + ": no such file";
 }
-const std::string openxrPlaces =
-    "OpenXR: no runtime: OpenXR XR_RUNTIME_JSON: not set; " + activeRuntimePlace;
+const std::string openxrPlaces = "OpenXR: no runtime: OpenXR XR_RUNTIME_JSON: not set; " + activeRuntimePlace;
 std::string manifestIn(const char* file) { return pattern(searchFolders) + "\\\\" + file; }
 const std::string scriptedRuntime = "found: libovr, runtime " + pattern(scriptedRuntimeFolder) + "\\\\" + runtimeFile;
 
@@ -295,12 +294,14 @@ const std::map<std::string, std::string> probeLines = {
     {"runtimeRefusesToStart", scriptedRuntime},
     {"noRuntimeOfEither", "none: " + libovrPlaces("not set", "key absent") + " \\| " + openxrPlaces + "key absent"},
     {"activeRuntimeNotAString", "none: " + openxrPlaces + "value is not a string \\(REG_SZ\\), so passed over"},
-    {"manifestMissing", "none: " + openxrPlaces + manifestIn("absent\\.json") + "; OpenXR manifest: " +
-                            manifestIn("absent\\.json") + ": no such file"},
-    {"manifestNotJson", "none: " + openxrPlaces + manifestIn("manifest\\.txt") + "; OpenXR manifest: " +
-                            manifestIn("manifest\\.txt") + ": its name does not end in \\.json, so the loader passes it over"},
-    {"manifestOfAnotherFormat", "none: " + openxrPlaces + manifestIn("format-2\\.json") + "; OpenXR manifest: " +
-                                    manifestIn("format-2\\.json") + ": file_format_version \"2\\.0\\.0\" is not 1\\.0\\.0"},
+    {"manifestMissing", "none: " + openxrPlaces + manifestIn("absent\\.json") +
+                            "; OpenXR manifest: " + manifestIn("absent\\.json") + ": no such file"},
+    {"manifestNotJson", "none: " + openxrPlaces + manifestIn("manifest\\.txt") +
+                            "; OpenXR manifest: " + manifestIn("manifest\\.txt") +
+                            ": its name does not end in \\.json, so the loader passes it over"},
+    {"manifestOfAnotherFormat", "none: " + openxrPlaces + manifestIn("format-2\\.json") +
+                                    "; OpenXR manifest: " + manifestIn("format-2\\.json") +
+                                    ": file_format_version \"2\\.0\\.0\" is not 1\\.0\\.0"},
     {"runtimeLibraryMissing", "none: " + openxrPlaces + manifestIn("no-library\\.json") + "; OpenXR manifest: .*" +
                                   "; OpenXR runtime library \\(beside the manifest\\): " +
                                   manifestIn("absent_runtime\\.dll") + ": no such file"},
@@ -366,8 +367,8 @@ TEST_P(CheckSearchReport, probeAnswersInOneLineWithoutStartingARuntime)
     ASSERT_TRUE(run.exited) << run.console;
     const std::string& expected = probeLines.at(c.name);
     EXPECT_EQ(run.status, expected.rfind("found:", 0) == 0 ? 0u : 1u) << run.console;
-    EXPECT_TRUE(std::regex_match(run.console, std::regex(expected + "\r?\n"))) << "expected: " << expected << "\nprobe: "
-                                                                             << run.console;
+    EXPECT_TRUE(std::regex_match(run.console, std::regex(expected + "\r?\n")))
+        << "expected: " << expected << "\nprobe: " << run.console;
     // No report: the probe is no check run.
     EXPECT_EQ(run.report, "") << run.report;
 }

@@ -70,8 +70,7 @@ int main(int argc, char** argv)
         simxr_Reset();
         host.vrInit(100);
         const std::optional<jnihost::JavaException> again = host.pendingException();
-        std::fprintf(stderr, "child: vrInit again %s\n",
-                     again ? ("threw: " + again->message).c_str() : "started");
+        std::fprintf(stderr, "child: vrInit again %s\n", again ? ("threw: " + again->message).c_str() : "started");
         host.clearPendingException();
         host.getEyeTransforms();
         host.submitFrame();

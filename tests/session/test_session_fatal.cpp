@@ -146,9 +146,8 @@ TEST_P(StartUpFailureAsException, throwsTheBoxTextShowsNoBoxAndLeavesAUsableStat
         GTEST_SKIP() << "ZARNIK_VR_STARTUP_FAILURE's own value is always a box";
     wchar_t folder[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, folder);
-    const std::wstring logPath = std::wstring(folder) + L"zarnik_exception_" +
-                                 std::to_wstring(GetCurrentProcessId()) + L"_" +
-                                 std::wstring(fatal.name, fatal.name + strlen(fatal.name)) + L".log";
+    const std::wstring logPath = std::wstring(folder) + L"zarnik_exception_" + std::to_wstring(GetCurrentProcessId()) +
+                                 L"_" + std::wstring(fatal.name, fatal.name + strlen(fatal.name)) + L".log";
     DeleteFileW(logPath.c_str());
     const std::wstring mode = L"failure=exception," + std::wstring(fatal.mode, fatal.mode + strlen(fatal.mode));
 
