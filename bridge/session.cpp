@@ -46,16 +46,6 @@ void giveHostFreshEyeTransforms(JNIEnv* env, jclass vrClass)
     }
 }
 
-void throwRuntimeException(JNIEnv* env, const char* message)
-{
-    // An exception already pending (the host failed above) is the one the host sees.
-    if (env->ExceptionCheck())
-        return;
-    jclass runtimeException = env->FindClass("java/lang/RuntimeException");
-    if (hostStillUsable(env, runtimeException))
-        env->ThrowNew(runtimeException, message);
-}
-
 // How a start-up came to its end.
 struct StartUpEnd {
     enum class Kind {
@@ -71,6 +61,23 @@ struct StartUpEnd {
 };
 
 StartUpEnd boxFailure(const char* text) { return {StartUpEnd::Kind::boxFailure, text}; }
+
+// The box's text, or the runtime's own, asked once the exception's class is found.
+void throwRuntimeException(JNIEnv* env, const StartUpEnd& end, const VrRuntime& runtime)
+{
+    // An exception already pending (the host failed above) is the one the host sees.
+    if (env->ExceptionCheck())
+        return;
+    jclass runtimeException = env->FindClass("java/lang/RuntimeException");
+    char message[612];
+    const char* text = end.text;
+    if (end.kind == StartUpEnd::Kind::sessionRefused) {
+        runtime.failureText(message, sizeof message);
+        text = message;
+    }
+    if (hostStillUsable(env, runtimeException))
+        env->ThrowNew(runtimeException, text);
+}
 
 // What the host wants of a box's failure: a host for which VR is optional asks for
 // the exception, so that its own clean-up runs and nobody has to answer a box.
@@ -268,23 +275,12 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
     // A value the library does not know cannot choose the exception for itself.
     const BoxFailurePolicy policy = readBoxFailurePolicy();
     const StartUpEnd end = policy == BoxFailurePolicy::invalid ? boxFailure(startupFailureChoiceFailure) : startUp();
-    switch (end.kind) {
-    case StartUpEnd::Kind::started:
+    if (end.kind == StartUpEnd::Kind::started)
         return;
-    case StartUpEnd::Kind::boxFailure:
-        if (policy != BoxFailurePolicy::exception)
-            fatalError(end.text);
-        state.initThrew = true;
-        throwRuntimeException(env, end.text);
-        return;
-    case StartUpEnd::Kind::sessionRefused: {
-        state.initThrew = true;
-        char message[612];
-        state.runtime->failureText(message, sizeof message);
-        throwRuntimeException(env, message);
-        return;
-    }
-    }
+    if (end.kind == StartUpEnd::Kind::boxFailure && policy != BoxFailurePolicy::exception)
+        fatalError(end.text);
+    state.initThrew = true;
+    throwRuntimeException(env, end, *state.runtime);
 }
 
 JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrDestroy(JNIEnv* env, jclass vrClass)
