@@ -10,7 +10,8 @@
 //          right-texture-fails, huge-chain-length (every chain reports a length
 //          of a million), preset-pixel-format (ovr_Create gives the library's GL
 //          window a single-buffered pixel format, so that its own SetPixelFormat
-//          fails); any of them after "choice=VALUE," runs with
+//          fails), window-refused (the library's first CreateWindowExW fails, as
+//          the system's would when out of resources); any of them after "choice=VALUE," runs with
 //          ZARNIK_VR_RUNTIME=VALUE, and "choice=VALUE" alone with the headset as it
 //          is; "failure=VALUE," before all that runs with ZARNIK_VR_STARTUP_FAILURE=VALUE.
 // Exit status 0 means vrInit returned or threw; 2 means the set-up went wrong. A
@@ -85,6 +86,19 @@ void SIMHMD_CALL logSimCall(void*, const SimHmdCall* call)
 }
 
 decltype(&MessageBoxA) realMessageBox;
+decltype(&CreateWindowExW) realCreateWindow;
+bool refuseNextWindow = false;
+
+HWND WINAPI createWindowOrRefuse(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
+                                 int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter)
+{
+    if (refuseNextWindow) {
+        refuseNextWindow = false;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return realCreateWindow(exStyle, className, title, style, x, y, width, height, parent, menu, instance, parameter);
+}
 
 int WINAPI logMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
@@ -158,6 +172,8 @@ bool prepareHeadset(std::string mode)
         simhmd_SetReportedSwapChainLength(1000000);
     } else if (mode == "preset-pixel-format") {
         presetPixelFormatAtCreate = true;
+    } else if (mode == "window-refused") {
+        refuseNextWindow = true;
     } else if (!mode.empty()) {
         return false;
     }
@@ -182,6 +198,11 @@ int main(int argc, char** argv)
             return 2;
         patchImport(GetModuleHandleW(library.c_str()), "msvcrt.dll", "exit",
                     reinterpret_cast<void*>(&endWithoutCleanUp));
+        realCreateWindow = reinterpret_cast<decltype(realCreateWindow)>(
+            patchImport(GetModuleHandleW(library.c_str()), "user32.dll", "CreateWindowExW",
+                        reinterpret_cast<void*>(&createWindowOrRefuse)));
+        if (!realCreateWindow)
+            return 2;
         javaHost.setHostCallHook([](const jnihost::HostCall& call) { logLine("host " + call.method); });
         if (!prepareHeadset(mode))
             return 2;

@@ -72,6 +72,9 @@ const FatalCase fatalCases[] = {
      "ZARNIK_VR_RUNTIME must be libovr, openxr or auto.", transformsMade},
     {"runtimeChoiceLongerThanAnyValue", L"session_fatal_child.exe", "choice=openxr-and-then-some",
      "ZARNIK_VR_RUNTIME must be libovr, openxr or auto.", transformsMade},
+    // The GL window, made once the runtime has started and before the session.
+    {"windowRefused", L"session_fatal_child.exe", "window-refused", "Failed to create window.",
+     transformsMade + std::vector<std::string>{"sim ovr_Initialize"}},
     // A GL step that fails for real, once the session is open.
     {"contextPixelFormatRefused", L"session_fatal_child.exe", "preset-pixel-format", "SetPixelFormat failed.",
      upToTheContext},
