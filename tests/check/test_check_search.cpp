@@ -314,6 +314,8 @@ const std::map<std::string, std::string> probeLines = {
                                                         ": the file did not load: .*\\(system error 193\\)",
                                                     "key absent")},
     {"installKeyWithoutBase", "none: " + libovrPlaces("not set", "key present, value Base absent")},
+    {"installBaseEmpty", "none: " + libovrPlaces("not set", "\"\"" + notAbsolute)},
+    {"installBaseWithoutData", "none: " + libovrPlaces("not set", "\"\"" + notAbsolute)},
     {"installBaseNotAString",
      "none: " + libovrPlaces("not set", "value Base is not a string \\(REG_SZ\\), so passed over")},
     // The probe starts no runtime: one that would refuse is found all the same.
