@@ -3,8 +3,9 @@ rem Removes the simulated OpenXR runtime beside this script from the active Open
 rem runtime of @VIEW@-bit applications, when it is the one registered there. Make your
 rem real runtime active again from its own settings (SteamVR, the Meta PC app).
 rem Run it as administrator.
-reg query "HKLM\SOFTWARE\Khronos\OpenXR\1" /v ActiveRuntime /reg:@VIEW@ | find /i "%~dp0zarnik_simxr.json" >nul
-if errorlevel 1 (
+set "active="
+for /f "tokens=2,*" %%a in ('reg query "HKLM\SOFTWARE\Khronos\OpenXR\1" /v ActiveRuntime /reg:@VIEW@ 2^>nul') do set "active=%%b"
+if /i not "%active%"=="%~dp0zarnik_simxr.json" (
   echo The active OpenXR runtime of @VIEW@-bit applications is not this kit's: left as it is.
   exit /b 1
 )
