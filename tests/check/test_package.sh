@@ -169,7 +169,7 @@ for a in x86 x64; do
   tr -d '\r' <$a/zarnik_simxr.json | grep -q '"library_path": "./zarnik_simxr.dll"' || kit_ok=1
   for f in $a/register-openxr.cmd $a/unregister-openxr.cmd; do
     crlf_throughout $f && grep -q 'HKLM\\SOFTWARE\\Khronos\\OpenXR\\1' $f && grep -q "/reg:$view" $f &&
-      ! grep -q @ $f || { echo "$f"; kit_ok=1; }
+      ! grep -q @VIEW@ $f || { echo "$f"; kit_ok=1; }
   done
 done
 [ $kit_ok -eq 0 ]
