@@ -7,6 +7,9 @@
 # in gl/.
 #
 #   check_runtime_seam.sh [--gl] LIBRARY [[--gl] LIBRARY]...
+#
+# NM names the architecture's nm (default i686's); x64 names carry no leading
+# underscore. A library nm cannot read fails, so that no check passes unread.
 set -u
 nm="${NM:-i686-w64-mingw32-nm}"
 failures=0
@@ -24,11 +27,16 @@ for library in "$@"; do
     gl_allowed=yes
     continue
   fi
-  symbols=$("$nm" -u "$library" | awk '{print $NF}' | sort -u)
   name=$(basename "$library")
-  report "$name" "calls no runtime entry" "$(grep -E '^_(ovr_|xr[A-Z])' <<< "$symbols")"
+  if ! listed=$("$nm" -u "$library" 2>&1); then
+    report "$name" "is read by $nm" "$listed"
+    gl_allowed=no
+    continue
+  fi
+  symbols=$(awk '{print $NF}' <<< "$listed" | sort -u)
+  report "$name" "calls no runtime entry" "$(grep -E '^_?(ovr_|xr[A-Z])' <<< "$symbols")"
   if [ "$gl_allowed" = no ]; then
-    report "$name" "makes no GL call" "$(grep -E '^__imp__w?gl[A-Z]|^_currentGlFunctionTable$' <<< "$symbols")"
+    report "$name" "makes no GL call" "$(grep -E '^__imp__?w?gl[A-Z]|^_?currentGlFunctionTable$' <<< "$symbols")"
   fi
   gl_allowed=no
 done

@@ -20,9 +20,10 @@ expect() { # name, expected status (pass|fail), text the output must hold, check
     failures=$((failures + 1))
   fi
 }
-expect "a GL call outside gl/ is refused" fail "__imp__glBindTexture" "$1"
+# The names as either architecture spells them (x86 with a leading underscore).
+expect "a GL call outside gl/ is refused" fail "glBindTexture" "$1"
 expect "a GL call in gl/ is accepted" pass "" --gl "$1"
-expect "a call through the GL function table outside gl/ is refused" fail "_currentGlFunctionTable" "$2"
-expect "a runtime entry called above the seam is refused" fail "_ovr_Initialize" "$3"
-expect "a runtime entry called from gl/ is refused" fail "_ovr_Initialize" --gl "$3"
+expect "a call through the GL function table outside gl/ is refused" fail "currentGlFunctionTable" "$2"
+expect "a runtime entry called above the seam is refused" fail "ovr_Initialize" "$3"
+expect "a runtime entry called from gl/ is refused" fail "ovr_Initialize" --gl "$3"
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
