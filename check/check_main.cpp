@@ -178,7 +178,7 @@ using check::reportLine;
 
 int main(int argc, char** argv)
 {
-    // LF alone, as in the report: text mode would end every line in CRLF.
+    // The console in LF alone (the report is in CRLF): text mode would end every line in CRLF.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     setvbuf(stdout, nullptr, _IONBF, 0);

@@ -128,8 +128,11 @@ TEST_P(CheckOnOpenXr, namesTheBackendTheRuntimeAndItsManifestAndPassesWhereTheRu
     }
     std::istringstream lines(report);
     std::vector<std::string> found;
-    for (std::string line; std::getline(lines, line);)
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         found.push_back(line);
+    }
     for (const std::string& line : expected) {
         bool present = false;
         for (const std::string& f : found)

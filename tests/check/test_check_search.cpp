@@ -360,7 +360,7 @@ TEST_P(CheckSearchReport, listsEveryPlaceInOrderWithWhyItWasPassedOver)
                  childEnvironment({L"PATH", L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"ZARNIK_TEST_RUNTIME"}, with));
     ASSERT_TRUE(run.exited) << run.report;
     EXPECT_EQ(run.status, static_cast<DWORD>(-1)) << run.report;
-    EXPECT_EQ(run.report.find('\r'), std::string::npos) << "the report's lines end in LF alone";
+    EXPECT_TRUE(inCrlf(run.report)) << "the report is a Windows text file: every line ends in CRLF";
 
     const std::vector<std::string> lines = linesOf(run.report);
     size_t next = 0;
