@@ -41,7 +41,7 @@ status=0
 # output while the machine was loaded; that is still to be found.)
 for i in "${!zarnik_arches[@]}"; do
   echo "== tests, ${zarnik_arches[$i]} (${zarnik_builds[$i]})"
-  if ! ctest --test-dir "${zarnik_builds[$i]}" -j"$(nproc)" --output-on-failure "$@"; then
+  if ! ctest --test-dir "${zarnik_builds[$i]}" -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}" --output-on-failure "$@"; then
     echo "== tests that failed, once more, ${zarnik_arches[$i]} (${zarnik_builds[$i]})"
     ctest --test-dir "${zarnik_builds[$i]}" --rerun-failed --output-on-failure || status=$?
   fi
