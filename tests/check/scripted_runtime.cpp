@@ -10,35 +10,15 @@
 
 #include <string.h>
 
-#include "gl/library_gl_window.h"
 #include "platform/adapter_query.h"
 #include "platform/libovr/hmd_runtime.h"
+#include "tests/support/pixel_format_preset.h"
 
 namespace {
 
 char behaviour[32] = {};
 char lastError[OVR_ERROR_STRING_SIZE] = {};
 ovrResult lastResult = ovrSuccess;
-
-void presetPixelFormat()
-{
-    const HWND window = findLibraryGlWindow();
-    if (!window)
-        return;
-    const HDC dc = GetDC(window);
-    PIXELFORMATDESCRIPTOR descriptor = {};
-    const int count = DescribePixelFormat(dc, 1, sizeof descriptor, &descriptor);
-    for (int format = 1; format <= count; ++format) {
-        DescribePixelFormat(dc, format, sizeof descriptor, &descriptor);
-        const DWORD wanted = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-        if ((descriptor.dwFlags & wanted) == wanted && !(descriptor.dwFlags & PFD_DOUBLEBUFFER) &&
-            descriptor.iPixelType == PFD_TYPE_RGBA) {
-            SetPixelFormat(dc, format, &descriptor);
-            break;
-        }
-    }
-    ReleaseDC(window, dc);
-}
 
 } // namespace
 

@@ -27,10 +27,10 @@
 #include <optional>
 #include <string>
 
-#include "gl/library_gl_window.h"
 #include "jnihost/java_host.h"
 #include "tests/support/eye_windows.h"
 #include "tests/support/import_hooks.h"
+#include "tests/support/pixel_format_preset.h"
 #include "tests/support/sim_view.h"
 #include "simhmd/simhmd_control.h"
 
@@ -46,28 +46,6 @@ void logLine(const std::string& line)
 }
 
 bool presetPixelFormatAtCreate = false;
-
-// The class's windows share one DC: a pixel format set here is the one the
-// library's own SetPixelFormat meets.
-void presetPixelFormat()
-{
-    const HWND window = findLibraryGlWindow();
-    if (!window)
-        return;
-    const HDC dc = GetDC(window);
-    PIXELFORMATDESCRIPTOR descriptor = {};
-    const int count = DescribePixelFormat(dc, 1, sizeof descriptor, &descriptor);
-    for (int format = 1; format <= count; ++format) {
-        DescribePixelFormat(dc, format, sizeof descriptor, &descriptor);
-        const DWORD wanted = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-        if ((descriptor.dwFlags & wanted) == wanted && !(descriptor.dwFlags & PFD_DOUBLEBUFFER) &&
-            descriptor.iPixelType == PFD_TYPE_RGBA) {
-            SetPixelFormat(dc, format, &descriptor);
-            break;
-        }
-    }
-    ReleaseDC(window, dc);
-}
 
 void SIMHMD_CALL logSimCall(void*, const SimHmdCall* call)
 {
