@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -339,7 +340,32 @@ const std::map<std::string, std::string> probeLines = {
     {"glStepFails", scriptedRuntime},
 };
 
-class CheckSearchReport : public ::testing::TestWithParam<SearchCase> { };
+// A case's world: its registry entry, made before the test and gone after it, and
+// the check's environment, the system's folders alone on PATH with the case's
+// runtime folder and scripted runtime's behaviour where it has them.
+class CheckSearchReport : public ::testing::TestWithParam<SearchCase> {
+protected:
+    void SetUp() override
+    {
+        registry_.emplace(GetParam());
+        if (GetParam().registry != Registry::nothing)
+            ASSERT_TRUE(registry_->made());
+    }
+
+    std::vector<wchar_t> environment() const
+    {
+        const SearchCase& c = GetParam();
+        std::vector<std::wstring> with = {L"PATH=C:\\windows\\system32;C:\\windows"};
+        if (c.libovrDir)
+            with.push_back(std::wstring(L"LIBOVR_DLL_DIR=") + c.libovrDir);
+        if (c.testRuntime)
+            with.push_back(std::wstring(L"ZARNIK_TEST_RUNTIME=") + c.testRuntime);
+        return childEnvironment({L"PATH", L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"ZARNIK_TEST_RUNTIME"}, with);
+    }
+
+private:
+    std::optional<RegistryFor> registry_;
+};
 
 INSTANTIATE_TEST_SUITE_P(InAChildProcess, CheckSearchReport, ::testing::ValuesIn(searchCases),
                          [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
@@ -347,17 +373,7 @@ INSTANTIATE_TEST_SUITE_P(InAChildProcess, CheckSearchReport, ::testing::ValuesIn
 TEST_P(CheckSearchReport, listsEveryPlaceInOrderWithWhyItWasPassedOver)
 {
     const SearchCase& c = GetParam();
-    const RegistryFor registry(c);
-    if (c.registry != Registry::nothing)
-        ASSERT_TRUE(registry.made());
-    std::vector<std::wstring> with = {L"PATH=C:\\windows\\system32;C:\\windows"};
-    if (c.libovrDir)
-        with.push_back(std::wstring(L"LIBOVR_DLL_DIR=") + c.libovrDir);
-    if (c.testRuntime)
-        with.push_back(std::wstring(L"ZARNIK_TEST_RUNTIME=") + c.testRuntime);
-    const CheckRun run =
-        runCheck(checkProgram, c.arguments,
-                 childEnvironment({L"PATH", L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"ZARNIK_TEST_RUNTIME"}, with));
+    const CheckRun run = runCheck(checkProgram, c.arguments, environment());
     ASSERT_TRUE(run.exited) << run.report;
     EXPECT_EQ(run.status, static_cast<DWORD>(-1)) << run.report;
     EXPECT_TRUE(inCrlf(run.report)) << "the report is a Windows text file: every line ends in CRLF";
@@ -377,19 +393,9 @@ TEST_P(CheckSearchReport, listsEveryPlaceInOrderWithWhyItWasPassedOver)
 TEST_P(CheckSearchReport, probeAnswersInOneLineWithoutStartingARuntime)
 {
     const SearchCase& c = GetParam();
-    const RegistryFor registry(c);
-    if (c.registry != Registry::nothing)
-        ASSERT_TRUE(registry.made());
-    std::vector<std::wstring> with = {L"PATH=C:\\windows\\system32;C:\\windows"};
-    if (c.libovrDir)
-        with.push_back(std::wstring(L"LIBOVR_DLL_DIR=") + c.libovrDir);
-    if (c.testRuntime)
-        with.push_back(std::wstring(L"ZARNIK_TEST_RUNTIME=") + c.testRuntime);
     const std::wstring arguments = std::wstring(L"--probe ") + c.arguments;
     const auto start = std::chrono::steady_clock::now();
-    const CheckRun run =
-        runCheck(checkProgram, arguments.c_str(),
-                 childEnvironment({L"PATH", L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"ZARNIK_TEST_RUNTIME"}, with));
+    const CheckRun run = runCheck(checkProgram, arguments.c_str(), environment());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("probe: %.2f s\n", seconds);
     ASSERT_TRUE(run.exited) << run.console;
