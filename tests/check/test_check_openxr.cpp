@@ -9,33 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/check/check_run.h"
 #include "tests/support/child_environment.h"
 #include "tests/openxr/openxr_test.h"
 
 namespace {
 
-std::wstring windowsPath(const char* unixPath)
-{
-    std::wstring path = L"Z:";
-    for (const char* c = unixPath; *c; ++c)
-        path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-    return path;
-}
-
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-std::string fileText(const std::wstring& path)
-{
-    std::ifstream file(narrow(path), std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 enum class Outcome { passes, noSrgbFormat, noHeadset };
 
@@ -68,32 +52,17 @@ TEST_P(CheckOnOpenXr, namesTheBackendTheRuntimeAndItsManifestAndPassesWhereTheRu
     const Outcome outcome = GetParam().outcome;
     ValidationFindings validation;
     validation.begin();
-    const std::wstring program = windowsPath(ZARNIK_CHECK_EXE);
-    const std::wstring folder = program.substr(0, program.find_last_of(L'\\'));
-    const std::wstring reportPath = folder + L"\\zarnik-check.txt";
-    DeleteFileW(reportPath.c_str());
-    std::wstring commandLine = L"\"" + program + L"\" " + GetParam().arguments;
     std::vector<std::wstring> with;
     if (GetParam().environment)
         with.push_back(GetParam().environment);
-    std::vector<wchar_t> environment = childEnvironment(
-        {L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"SIMXR_SWAPCHAIN_FORMATS", L"SIMXR_FAIL_CALLS", L"XR_RUNTIME_JSON"},
-        with);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                               environment.data(), folder.c_str(), &startup, &process));
-    DWORD status = 1;
-    const bool exited = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
-    if (exited)
-        GetExitCodeProcess(process.hProcess, &status);
-    else
-        TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    const std::string report = fileText(reportPath);
-    ASSERT_TRUE(exited) << report;
+    const CheckRun run = runCheck(windowsPath(ZARNIK_CHECK_EXE), GetParam().arguments,
+                                  childEnvironment({L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"SIMXR_SWAPCHAIN_FORMATS",
+                                                    L"SIMXR_FAIL_CALLS", L"XR_RUNTIME_JSON"},
+                                                   with));
+    ASSERT_TRUE(run.started);
+    const std::string& report = run.report;
+    const DWORD status = run.status;
+    ASSERT_TRUE(run.exited) << report;
     const DWORD statuses[] = {0u, static_cast<DWORD>(-1), 3u /* vrInit threw */};
     EXPECT_EQ(status, statuses[static_cast<int>(outcome)]) << report;
 
@@ -151,43 +120,14 @@ struct ProbeRun {
 
 ProbeRun probe(const wchar_t* arguments, const wchar_t* variable)
 {
-    ProbeRun run;
-    const std::wstring program = windowsPath(ZARNIK_CHECK_EXE);
-    const std::wstring folder = program.substr(0, program.find_last_of(L'\\'));
-    const std::wstring consolePath = folder + L"\\zarnik-probe-console.txt";
-    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    HANDLE console = CreateFileW(consolePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (console == INVALID_HANDLE_VALUE)
-        return run;
-    std::wstring commandLine = L"\"" + program + L"\" --probe " + arguments;
     std::vector<std::wstring> with;
     if (variable)
         with.push_back(variable);
-    std::vector<wchar_t> environment =
-        childEnvironment({L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"SIMXR_FAIL_CALLS", L"XR_RUNTIME_JSON"}, with);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = console;
-    startup.hStdError = console;
-    PROCESS_INFORMATION process = {};
-    const BOOL created =
-        CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                       environment.data(), folder.c_str(), &startup, &process);
-    CloseHandle(console);
-    if (!created)
-        return run;
-    run.exited = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
-    if (run.exited)
-        GetExitCodeProcess(process.hProcess, &run.status);
-    else
-        TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    run.line = fileText(consolePath);
-    DeleteFileW(consolePath.c_str());
-    return run;
+    const std::wstring probeArguments = std::wstring(L"--probe ") + arguments;
+    const CheckRun run = runCheck(
+        windowsPath(ZARNIK_CHECK_EXE), probeArguments.c_str(),
+        childEnvironment({L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"SIMXR_FAIL_CALLS", L"XR_RUNTIME_JSON"}, with));
+    return {run.exited, run.status, run.console};
 }
 
 TEST(ProbeOnOpenXr, findsTheRegisteredRuntimeByItsManifestWithoutStartingIt)
