@@ -5,7 +5,10 @@
 //
 //   openxr_fatal_child <mode>
 //   modes: untouched (the runtime as registered, or none), instance-refused,
-//          left-swapchain-refused, no-srgb-format
+//          left-swapchain-refused, no-srgb-format, and the GL window's steps
+//          (gl_start_failures.h): window-refused, bootstrap-pixel-format-preset,
+//          preset-pixel-format, context-refused, first-make-current-fails,
+//          second-make-current-fails
 // Exit status 0 means vrInit returned or threw; 2 means the set-up went wrong. A
 // vrInit that threw is written to standard error ("child: vrInit threw CLASS:
 // TEXT"), then a frame, vrDestroy, the simulated runtime reset and vrInit again
@@ -20,6 +23,7 @@
 #include <string>
 
 #include "tests/support/eye_windows.h"
+#include "tests/support/gl_start_failures.h"
 #include "tests/support/import_hooks.h"
 #include "jnihost/java_host.h"
 #include "tests/support/message_box_probe.h"
@@ -38,6 +42,7 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     const std::string mode = argv[1];
+    const GlStartFailure glFailure = glStartFailureNamed(mode.c_str());
     // Lines end in LF alone, as the test reads them.
     _setmode(_fileno(stderr), _O_BINARY);
     try {
@@ -48,13 +53,16 @@ int main(int argc, char** argv)
         else if (mode == "no-srgb-format") {
             const int64_t linear[] = {0x8058 /* GL_RGBA8 */, 0x881A /* GL_RGBA16F */};
             simxr_SetSwapchainFormats(linear, 2);
-        } else if (mode != "untouched")
+        } else if (mode != "untouched" && glFailure == GlStartFailure::none)
             return 2;
         jnihost::JavaHost host;
         const std::wstring library = programBesideThisOne(L"ZarnikVR.dll");
         host.loadLibrary(library);
         patchImport(GetModuleHandleW(library.c_str()), "msvcrt.dll", "exit",
                     reinterpret_cast<void*>(&endWithoutCleanUp));
+        if (!hookGlStartSteps(GetModuleHandleW(library.c_str())))
+            return 2;
+        failGlStartOnce(glFailure);
         EyeWindow left(0, 0, 64, 48, leftEyePattern), right(100, 0, 64, 48, rightEyePattern);
         host.setStaticInt("leftHWND", left.hostHandle());
         host.setStaticInt("rightHWND", right.hostHandle());

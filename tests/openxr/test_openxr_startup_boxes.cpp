@@ -29,6 +29,14 @@ const BoxCase boxCases[] = {
     {"runtimeMakesNoInstance", "openxr", L"instance-refused", "Failed to initialize OpenXR.", true},
     {"leftSwapchainRefused", "openxr", L"left-swapchain-refused", "Failed to create texture.", true},
     {"noSrgbFormatOffered", "openxr", L"no-srgb-format", "Failed to create texture.", true},
+    // The GL window's steps, as on the vendor's path: the window before the headset is
+    // asked, the context's once the runtime has a system for it.
+    {"windowRefused", "openxr", L"window-refused", "Failed to create window.", true},
+    {"bootstrapPixelFormatRefused", "openxr", L"bootstrap-pixel-format-preset", "Failed to set pixel format.", true},
+    {"bootstrapContextRefused", "openxr", L"context-refused", "wglCreateContextfailed.", true},
+    {"bootstrapContextNotMadeCurrent", "openxr", L"first-make-current-fails", "wglMakeCurrent failed.", true},
+    {"contextPixelFormatRefused", "openxr", L"preset-pixel-format", "SetPixelFormat failed.", true},
+    {"contextNotMadeCurrent", "openxr", L"second-make-current-fails", "wglMakeCurrent failed.", true},
 };
 
 class FatalOpenXrStartUp : public ::testing::TestWithParam<BoxCase> { };

@@ -8,10 +8,10 @@
 //          runtime-refuses, other-adapter-low, other-adapter-high (the session's
 //          LUID differs from DXGI's in that half only), left-texture-fails,
 //          right-texture-fails, huge-chain-length (every chain reports a length
-//          of a million), preset-pixel-format (ovr_Create gives the library's GL
-//          window a single-buffered pixel format, so that its own SetPixelFormat
-//          fails), window-refused (the library's first CreateWindowExW fails, as
-//          the system's would when out of resources); any of them after "choice=VALUE," runs with
+//          of a million), and the GL window's steps (gl_start_failures.h):
+//          window-refused, bootstrap-pixel-format-preset, preset-pixel-format,
+//          context-refused, first-make-current-fails, second-make-current-fails;
+//          any of them after "choice=VALUE," runs with
 //          ZARNIK_VR_RUNTIME=VALUE, and "choice=VALUE" alone with the headset as it
 //          is; "failure=VALUE," before all that runs with ZARNIK_VR_STARTUP_FAILURE=VALUE.
 // Exit status 0 means vrInit returned or threw; 2 means the set-up went wrong. A
@@ -29,8 +29,8 @@
 
 #include "jnihost/java_host.h"
 #include "tests/support/eye_windows.h"
+#include "tests/support/gl_start_failures.h"
 #include "tests/support/import_hooks.h"
-#include "tests/support/pixel_format_preset.h"
 #include "tests/support/sim_view.h"
 #include "simhmd/simhmd_control.h"
 
@@ -45,14 +45,8 @@ void logLine(const std::string& line)
     std::fflush(logFile);
 }
 
-bool presetPixelFormatAtCreate = false;
-
 void SIMHMD_CALL logSimCall(void*, const SimHmdCall* call)
 {
-    if (call->id == SIMHMD_ovr_Create && presetPixelFormatAtCreate) {
-        presetPixelFormatAtCreate = false;
-        presetPixelFormat();
-    }
     if (call->id == SIMHMD_ovr_GetTextureSwapChainLength || call->id == SIMHMD_ovr_GetTextureSwapChainBufferGL)
         return;
     std::string line = std::string("sim ") + call->name;
@@ -64,19 +58,6 @@ void SIMHMD_CALL logSimCall(void*, const SimHmdCall* call)
 }
 
 decltype(&MessageBoxA) realMessageBox;
-decltype(&CreateWindowExW) realCreateWindow;
-bool refuseNextWindow = false;
-
-HWND WINAPI createWindowOrRefuse(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
-                                 int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter)
-{
-    if (refuseNextWindow) {
-        refuseNextWindow = false;
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    return realCreateWindow(exStyle, className, title, style, x, y, width, height, parent, menu, instance, parameter);
-}
 
 int WINAPI logMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
@@ -148,10 +129,8 @@ bool prepareHeadset(std::string mode)
         simhmd_FailSwapChainCreation(2, ovrError_MemoryAllocationFailure);
     } else if (mode == "huge-chain-length") {
         simhmd_SetReportedSwapChainLength(1000000);
-    } else if (mode == "preset-pixel-format") {
-        presetPixelFormatAtCreate = true;
-    } else if (mode == "window-refused") {
-        refuseNextWindow = true;
+    } else if (const GlStartFailure failure = glStartFailureNamed(mode.c_str()); failure != GlStartFailure::none) {
+        failGlStartOnce(failure);
     } else if (!mode.empty()) {
         return false;
     }
@@ -176,10 +155,7 @@ int main(int argc, char** argv)
             return 2;
         patchImport(GetModuleHandleW(library.c_str()), "msvcrt.dll", "exit",
                     reinterpret_cast<void*>(&endWithoutCleanUp));
-        realCreateWindow = reinterpret_cast<decltype(realCreateWindow)>(
-            patchImport(GetModuleHandleW(library.c_str()), "user32.dll", "CreateWindowExW",
-                        reinterpret_cast<void*>(&createWindowOrRefuse)));
-        if (!realCreateWindow)
+        if (!hookGlStartSteps(GetModuleHandleW(library.c_str())))
             return 2;
         javaHost.setHostCallHook([](const jnihost::HostCall& call) { logLine("host " + call.method); });
         if (!prepareHeadset(mode))

@@ -75,8 +75,17 @@ const FatalCase fatalCases[] = {
     // The GL window, made once the runtime has started and before the session.
     {"windowRefused", L"session_fatal_child.exe", "window-refused", "Failed to create window.",
      transformsMade + std::vector<std::string>{"sim ovr_Initialize"}},
-    // A GL step that fails for real, once the session is open.
+    // The context's steps, once the session is open: the two pixel formats fail for
+    // real (each window has one set first), the context calls through the imports.
+    {"bootstrapPixelFormatRefused", L"session_fatal_child.exe", "bootstrap-pixel-format-preset",
+     "Failed to set pixel format.", upToTheContext},
+    {"bootstrapContextRefused", L"session_fatal_child.exe", "context-refused", "wglCreateContextfailed.",
+     upToTheContext},
+    {"bootstrapContextNotMadeCurrent", L"session_fatal_child.exe", "first-make-current-fails", "wglMakeCurrent failed.",
+     upToTheContext},
     {"contextPixelFormatRefused", L"session_fatal_child.exe", "preset-pixel-format", "SetPixelFormat failed.",
+     upToTheContext},
+    {"contextNotMadeCurrent", L"session_fatal_child.exe", "second-make-current-fails", "wglMakeCurrent failed.",
      upToTheContext},
     // "box" is the default said out loud; any other value is a failure of its own,
     // before any runtime is asked, and cannot choose the exception for itself.

@@ -1,14 +1,9 @@
 #include "tests/support/pixel_format_preset.h"
 
-#include <windows.h>
-
 #include "gl/library_gl_window.h"
 
-void presetPixelFormat()
+void presetPixelFormat(HWND window)
 {
-    const HWND window = findLibraryGlWindow();
-    if (!window)
-        return;
     const HDC dc = GetDC(window);
     PIXELFORMATDESCRIPTOR descriptor = {};
     const int count = DescribePixelFormat(dc, 1, sizeof descriptor, &descriptor);
@@ -22,4 +17,10 @@ void presetPixelFormat()
         }
     }
     ReleaseDC(window, dc);
+}
+
+void presetPixelFormat()
+{
+    if (const HWND window = findLibraryGlWindow())
+        presetPixelFormat(window);
 }

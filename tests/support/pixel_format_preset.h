@@ -1,8 +1,14 @@
-// A pixel format set on the library's GL window before the library sets its own, so
-// that the library's final SetPixelFormat fails for real: the window's class shares
-// one DC, and a window's pixel format can be set only once.
+// A pixel format set on one of the library's GL windows before the library sets its
+// own, so that the library's SetPixelFormat fails for real: a window's pixel format
+// can be set only once.
 #pragma once
 
-// The first pixel format that is single-buffered, RGBA and OpenGL, set on the
-// library's GL window (findLibraryGlWindow); nothing when there is no such window.
+#include <windows.h>
+
+// The first pixel format that is single-buffered, RGBA and OpenGL, set on `window`;
+// the library asks for double buffering on both of its windows.
+void presetPixelFormat(HWND window);
+
+// The same on the library's GL window (findLibraryGlWindow), whose class shares one
+// DC; nothing when there is no such window.
 void presetPixelFormat();
