@@ -142,13 +142,27 @@ bool isRuntimeStartBox(const std::string& text)
            text.rfind("ZARNIK_VR_RUNTIME ", 0) == 0 || text.rfind("ZARNIK_VR_STARTUP_FAILURE ", 0) == 0;
 }
 
-// On the box watch's thread, while the box waits: the process ends once it is
-// answered, so whatever the report still needs is gathered here.
-void recordErrorBox(const char* caption, const char* text)
+// What the report needs of a start-up failure that a box shows, gathered from the
+// state the library left: the same whether the box waits or vrInit threw its text.
+void reportBoxFailure(const std::string& text)
 {
     check::reportRuntimeOrigin(isRuntimeStartBox(text) ? check::StartUp::noSession : check::StartUp::sessionOpened);
     if (check::isGlWindowBox(text))
         check::reportGlFailureDetails();
+}
+
+// A session the runtime refused is thrown whatever ZARNIK_VR_STARTUP_FAILURE says;
+// under "exception" any other RuntimeException of vrInit carries a box's text.
+bool isBoxText(const jnihost::JavaException& thrown)
+{
+    return thrown.className == "java/lang/RuntimeException" && thrown.message.rfind("Unable to create ", 0) != 0;
+}
+
+// On the box watch's thread, while the box waits: the process ends once it is
+// answered, so whatever the report still needs is gathered here.
+void recordErrorBox(const char* caption, const char* text)
+{
+    reportBoxFailure(text);
     check::reportEnd(std::string("start-up error box \"") + caption + "\": " + text +
                          " (the library ends the process after it)",
                      check::libraryBoxStatus);
@@ -237,7 +251,10 @@ int main(int argc, char** argv)
 
     std::printf("vrInit(100) ...\n");
     const std::optional<jnihost::JavaException> thrown = host->vrInit();
-    check::reportRuntimeOrigin(thrown ? check::StartUp::noSession : check::StartUp::sessionOpened);
+    if (thrown && isBoxText(*thrown))
+        reportBoxFailure(thrown->message);
+    else
+        check::reportRuntimeOrigin(thrown ? check::StartUp::noSession : check::StartUp::sessionOpened);
     if (thrown) {
         std::string javaName = thrown->className;
         for (char& c : javaName)

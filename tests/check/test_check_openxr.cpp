@@ -21,13 +21,14 @@ namespace {
 
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-enum class Outcome { passes, noSrgbFormat, noHeadset };
+enum class Outcome { passes, noSrgbFormat, noHeadset, noSrgbFormatThrown };
 
 struct OpenXrCheckCase {
     const char* name;
     const wchar_t* arguments;
     const wchar_t* environment; // a variable of the child's, or null
     Outcome outcome;
+    bool asException = false; // ZARNIK_VR_STARTUP_FAILURE=exception
 };
 
 class CheckOnOpenXr : public ::testing::TestWithParam<OpenXrCheckCase> { };
@@ -42,6 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
                                       L"XR_RUNTIME_JSON=Z:\\nowhere\\other_runtime.json", Outcome::passes},
                       OpenXrCheckCase{"noSrgbFormatOffered", L"--seconds 2 --runtime openxr",
                                       L"SIMXR_SWAPCHAIN_FORMATS=0x8058,0x881A,0x1234", Outcome::noSrgbFormat},
+                      // The same report when vrInit throws the box's text: the session
+                      // was open, so the check makes no instance of its own.
+                      OpenXrCheckCase{"noSrgbFormatOfferedAsTheHostsException", L"--seconds 2 --runtime openxr",
+                                      L"SIMXR_SWAPCHAIN_FORMATS=0x8058,0x881A,0x1234", Outcome::noSrgbFormatThrown,
+                                      true},
                       // The check asks for the headset again, and names the answer.
                       OpenXrCheckCase{"noHeadset", L"--seconds 2 --runtime openxr", L"SIMXR_FAIL_CALLS=xrGetSystem=-35",
                                       Outcome::noHeadset}),
@@ -55,15 +61,18 @@ TEST_P(CheckOnOpenXr, namesTheBackendTheRuntimeAndItsManifestAndPassesWhereTheRu
     std::vector<std::wstring> with;
     if (GetParam().environment)
         with.push_back(GetParam().environment);
-    const CheckRun run = runCheck(windowsPath(ZARNIK_CHECK_EXE), GetParam().arguments,
-                                  childEnvironment({L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"SIMXR_SWAPCHAIN_FORMATS",
-                                                    L"SIMXR_FAIL_CALLS", L"XR_RUNTIME_JSON"},
-                                                   with));
+    if (GetParam().asException)
+        with.push_back(L"ZARNIK_VR_STARTUP_FAILURE=exception");
+    const CheckRun run =
+        runCheck(windowsPath(ZARNIK_CHECK_EXE), GetParam().arguments,
+                 childEnvironment({L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"SIMXR_SWAPCHAIN_FORMATS",
+                                   L"SIMXR_FAIL_CALLS", L"XR_RUNTIME_JSON", L"ZARNIK_VR_STARTUP_FAILURE"},
+                                  with));
     ASSERT_TRUE(run.started);
     const std::string& report = run.report;
     const DWORD status = run.status;
     ASSERT_TRUE(run.exited) << report;
-    const DWORD statuses[] = {0u, static_cast<DWORD>(-1), 3u /* vrInit threw */};
+    const DWORD statuses[] = {0u, static_cast<DWORD>(-1), 3u /* vrInit threw */, 3u};
     EXPECT_EQ(status, statuses[static_cast<int>(outcome)]) << report;
 
     std::string manifest = narrow(windowsPath(ZARNIK_SIMXR_MANIFEST));
@@ -94,6 +103,10 @@ TEST_P(CheckOnOpenXr, namesTheBackendTheRuntimeAndItsManifestAndPassesWhereTheRu
         expected.push_back("ended: vrInit threw java.lang.RuntimeException: Unable to create OpenXR session! -35 "
                            "XR_ERROR_FORM_FACTOR_UNAVAILABLE: xrGetSystem");
         break;
+    case Outcome::noSrgbFormatThrown:
+        expected.push_back("swapchain formats the runtime offered: GL_RGBA8 (0x8058), GL_RGBA16F (0x881A), 0x1234");
+        expected.push_back("ended: vrInit threw java.lang.RuntimeException: Failed to create texture.");
+        break;
     }
     std::istringstream lines(report);
     std::vector<std::string> found;
@@ -108,6 +121,8 @@ TEST_P(CheckOnOpenXr, namesTheBackendTheRuntimeAndItsManifestAndPassesWhereTheRu
             present = present || lstrcmpiA(f.c_str(), line.c_str()) == 0;
         EXPECT_TRUE(present) << "no line \"" << line << "\" in the report:\n" << report;
     }
+    if (outcome == Outcome::noSrgbFormat || outcome == Outcome::noSrgbFormatThrown)
+        EXPECT_EQ(report.find("made again by the check"), std::string::npos) << report;
     EXPECT_EQ(validation.since(), "") << "the core-validation layer reported (" << validation.file() << ")";
 }
 

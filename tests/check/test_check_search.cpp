@@ -1,6 +1,7 @@
 // zarnik_check.exe in start-ups that end in the library's box: no runtime in any
 // place (each reason a place is passed over), a runtime that refuses to start, no
-// runtime of either backend, a GL step that fails for real. The report must list
+// runtime of either backend, a GL step that fails for real, the last also as the
+// host's exception (ZARNIK_VR_STARTUP_FAILURE=exception). The report must list
 // every place in the library's order with why it was passed over, the runtime's own
 // answer, and the GL step's system error text. In each case the check's --probe
 // answers in one line whether a runtime can be found, and where or why not, from
@@ -48,6 +49,7 @@ struct SearchCase {
     const wchar_t* testRuntime;        // ZARNIK_TEST_RUNTIME for the scripted runtime, or null
     std::vector<std::string> lines;    // in this order, each matching a whole line
     const wchar_t* manifest = nullptr; // ActiveRuntime: a file of the search folders
+    bool asException = false;          // ZARNIK_VR_STARTUP_FAILURE=exception: vrInit throws the box's text
 };
 
 const std::wstring checkProgram = windowsPath(ZARNIK_CHECK_EXE);
@@ -247,6 +249,19 @@ const SearchCase searchCases[] = {
       "GL start-up details: the check repeated the GL window's steps \\(1080x600\\): SetPixelFormat failed\\. "
       "[^\\r\\n]*[^ ] \\(system error [1-9][0-9]*\\)",
       "ended: start-up error box \"Tarnwick\": SetPixelFormat failed\\. .*"}},
+    // The same details when vrInit throws the box's text: gathered after the throw,
+    // from the window the library left.
+    {"glStepFailsAsTheHostsException",
+     L"--runtime libovr",
+     scriptedRuntimeFolder.c_str(),
+     Registry::nothing,
+     L"preset-pixel-format",
+     {developerPlace + pattern(scriptedRuntimeFolder) + "\\\\" + runtimeFile + ": loads",
+      "GL start-up details: the check repeated the GL window's steps \\(1080x600\\): SetPixelFormat failed\\. "
+      "[^\\r\\n]*[^ ] \\(system error [1-9][0-9]*\\)",
+      "ended: vrInit threw java\\.lang\\.RuntimeException: SetPixelFormat failed\\."},
+     nullptr,
+     true},
 };
 
 // The case's registry entry, made for it and gone again after.
@@ -338,6 +353,7 @@ const std::map<std::string, std::string> probeLines = {
                                       "; OpenXR manifest: .*; OpenXR runtime library \\(beside the manifest\\): .*"
                                       ": the file did not load: .*\\(system error 193\\)"},
     {"glStepFails", scriptedRuntime},
+    {"glStepFailsAsTheHostsException", scriptedRuntime},
 };
 
 // A case's world: its registry entry, made before the test and gone after it, and
@@ -360,7 +376,11 @@ protected:
             with.push_back(std::wstring(L"LIBOVR_DLL_DIR=") + c.libovrDir);
         if (c.testRuntime)
             with.push_back(std::wstring(L"ZARNIK_TEST_RUNTIME=") + c.testRuntime);
-        return childEnvironment({L"PATH", L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"ZARNIK_TEST_RUNTIME"}, with);
+        if (c.asException)
+            with.push_back(L"ZARNIK_VR_STARTUP_FAILURE=exception");
+        return childEnvironment(
+            {L"PATH", L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"ZARNIK_TEST_RUNTIME", L"ZARNIK_VR_STARTUP_FAILURE"},
+            with);
     }
 
 private:
@@ -375,7 +395,7 @@ TEST_P(CheckSearchReport, listsEveryPlaceInOrderWithWhyItWasPassedOver)
     const SearchCase& c = GetParam();
     const CheckRun run = runCheck(checkProgram, c.arguments, environment());
     ASSERT_TRUE(run.exited) << run.report;
-    EXPECT_EQ(run.status, static_cast<DWORD>(-1)) << run.report;
+    EXPECT_EQ(run.status, c.asException ? 3u /* vrInit threw */ : static_cast<DWORD>(-1)) << run.report;
     EXPECT_TRUE(inCrlf(run.report)) << "the report is a Windows text file: every line ends in CRLF";
 
     const std::vector<std::string> lines = linesOf(run.report);
