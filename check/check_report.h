@@ -13,7 +13,7 @@ enum ExitStatus {
     passed = 0,
     cannotRun = 1, // no library beside the program, no display, unusable report folder
     badArguments = 2,
-    vrInitThrew = 3, // the library could open no headset session
+    vrInitThrew = 3, // no headset session, or a box's failure thrown under ZARNIK_VR_STARTUP_FAILURE=exception
     stepHung = 4,    // a call did not return within its bound
     jniMisuse = 5,   // the library broke the JNI rules a JVM enforces
     libraryBoxStatus = -1,
