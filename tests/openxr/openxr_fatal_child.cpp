@@ -6,9 +6,10 @@
 //   openxr_fatal_child <mode>
 //   modes: untouched (the runtime as registered, or none), instance-refused,
 //          left-swapchain-refused, no-srgb-format, and the GL window's steps
-//          (gl_start_failures.h): window-refused, bootstrap-pixel-format-preset,
-//          preset-pixel-format, context-refused, first-make-current-fails,
-//          second-make-current-fails
+//          (gl_start_failures.h): window-refused, window-not-shown,
+//          bootstrap-window-refused, pixel-format-not-chosen,
+//          bootstrap-pixel-format-preset, preset-pixel-format, context-refused,
+//          first-make-current-fails, second-make-current-fails
 // Exit status 0 means vrInit returned or threw; 2 means the set-up went wrong. A
 // vrInit that threw is written to standard error ("child: vrInit threw CLASS:
 // TEXT"), then a frame, vrDestroy, the simulated runtime reset and vrInit again

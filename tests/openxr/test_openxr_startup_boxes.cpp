@@ -32,6 +32,9 @@ const BoxCase boxCases[] = {
     // The GL window's steps, as on the vendor's path: the window before the headset is
     // asked, the context's once the runtime has a system for it.
     {"windowRefused", "openxr", L"window-refused", "Failed to create window.", true},
+    {"windowNotShown", "openxr", L"window-not-shown", "Failed to create OpenGL context.", true},
+    {"bootstrapWindowRefused", "openxr", L"bootstrap-window-refused", "Failed to create bootstrap window.", true},
+    {"bootstrapPixelFormatNotChosen", "openxr", L"pixel-format-not-chosen", "Failed to choose pixel format.", true},
     {"bootstrapPixelFormatRefused", "openxr", L"bootstrap-pixel-format-preset", "Failed to set pixel format.", true},
     {"bootstrapContextRefused", "openxr", L"context-refused", "wglCreateContextfailed.", true},
     {"bootstrapContextNotMadeCurrent", "openxr", L"first-make-current-fails", "wglMakeCurrent failed.", true},

@@ -9,8 +9,10 @@
 //          LUID differs from DXGI's in that half only), left-texture-fails,
 //          right-texture-fails, huge-chain-length (every chain reports a length
 //          of a million), and the GL window's steps (gl_start_failures.h):
-//          window-refused, bootstrap-pixel-format-preset, preset-pixel-format,
-//          context-refused, first-make-current-fails, second-make-current-fails;
+//          window-refused, window-not-shown, bootstrap-window-refused,
+//          pixel-format-not-chosen, bootstrap-pixel-format-preset,
+//          preset-pixel-format, context-refused, first-make-current-fails,
+//          second-make-current-fails;
 //          any of them after "choice=VALUE," runs with
 //          ZARNIK_VR_RUNTIME=VALUE, and "choice=VALUE" alone with the headset as it
 //          is; "failure=VALUE," before all that runs with ZARNIK_VR_STARTUP_FAILURE=VALUE.

@@ -76,7 +76,13 @@ const FatalCase fatalCases[] = {
     {"windowRefused", L"session_fatal_child.exe", "window-refused", "Failed to create window.",
      transformsMade + std::vector<std::string>{"sim ovr_Initialize"}},
     // The context's steps, once the session is open: the two pixel formats fail for
-    // real (each window has one set first), the context calls through the imports.
+    // real (each window has one set first), the others through the imports.
+    {"windowNotShown", L"session_fatal_child.exe", "window-not-shown", "Failed to create OpenGL context.",
+     upToTheContext},
+    {"bootstrapWindowRefused", L"session_fatal_child.exe", "bootstrap-window-refused",
+     "Failed to create bootstrap window.", upToTheContext},
+    {"bootstrapPixelFormatNotChosen", L"session_fatal_child.exe", "pixel-format-not-chosen",
+     "Failed to choose pixel format.", upToTheContext},
     {"bootstrapPixelFormatRefused", L"session_fatal_child.exe", "bootstrap-pixel-format-preset",
      "Failed to set pixel format.", upToTheContext},
     {"bootstrapContextRefused", L"session_fatal_child.exe", "context-refused", "wglCreateContextfailed.",

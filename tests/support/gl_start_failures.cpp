@@ -13,6 +13,8 @@ GlStartFailure armed = GlStartFailure::none;
 int contextsMadeCurrent = 0;
 
 decltype(&CreateWindowExW) realCreateWindow;
+decltype(&SetWindowPos) realSetWindowPos;
+decltype(&ChoosePixelFormat) realChoosePixelFormat;
 decltype(&wglCreateContext) realCreateContext;
 decltype(&wglMakeCurrent) realMakeCurrent;
 
@@ -28,7 +30,8 @@ bool isClass(LPCWSTR className, const wchar_t* name)
 HWND WINAPI createWindow(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
                          int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter)
 {
-    if (armed == GlStartFailure::windowRefused) {
+    if (armed == GlStartFailure::windowRefused ||
+        (armed == GlStartFailure::bootstrapWindowRefused && isClass(className, bootstrapClassName))) {
         armed = GlStartFailure::none;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -43,6 +46,26 @@ HWND WINAPI createWindow(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD 
         presetPixelFormat(window);
     }
     return window;
+}
+
+BOOL WINAPI setWindowPos(HWND window, HWND after, int x, int y, int width, int height, UINT flags)
+{
+    if (armed == GlStartFailure::windowNotShown) {
+        armed = GlStartFailure::none;
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return realSetWindowPos(window, after, x, y, width, height, flags);
+}
+
+int WINAPI choosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor)
+{
+    if (armed == GlStartFailure::formatNotChosen) {
+        armed = GlStartFailure::none;
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return 0;
+    }
+    return realChoosePixelFormat(dc, descriptor);
 }
 
 HGLRC WINAPI createContext(HDC dc)
@@ -74,6 +97,8 @@ BOOL WINAPI makeCurrent(HDC dc, HGLRC context)
 bool hookGlStartSteps(HMODULE library)
 {
     return hookImport(library, "user32.dll", "CreateWindowExW", realCreateWindow, &createWindow) &&
+           hookImport(library, "user32.dll", "SetWindowPos", realSetWindowPos, &setWindowPos) &&
+           hookImport(library, "gdi32.dll", "ChoosePixelFormat", realChoosePixelFormat, &choosePixelFormat) &&
            hookImport(library, "opengl32.dll", "wglCreateContext", realCreateContext, &createContext) &&
            hookImport(library, "opengl32.dll", "wglMakeCurrent", realMakeCurrent, &makeCurrent);
 }
@@ -92,6 +117,9 @@ GlStartFailure glStartFailureNamed(const char* mode)
     };
     static const Name names[] = {
         {"window-refused", GlStartFailure::windowRefused},
+        {"window-not-shown", GlStartFailure::windowNotShown},
+        {"bootstrap-window-refused", GlStartFailure::bootstrapWindowRefused},
+        {"pixel-format-not-chosen", GlStartFailure::formatNotChosen},
         {"bootstrap-pixel-format-preset", GlStartFailure::bootstrapFormatPreset},
         {"preset-pixel-format", GlStartFailure::finalFormatPreset},
         {"context-refused", GlStartFailure::contextRefused},
