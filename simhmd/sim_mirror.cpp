@@ -119,14 +119,18 @@ void closeMirror(Session& session)
     session.mirror = nullptr;
 }
 
-// The first control call ends the mirror as it ends the idle motion.
+void takeControl()
+{
+    State& s = state();
+    s.controlled = true;
+    for (Session& session : s.runtime.sessions)
+        closeMirror(session);
+}
+
 void mirrorFrame(Session& session, const SimHmdFrame& frame)
 {
-    if (state().controlled) {
-        closeMirror(session);
-        session.mirrorDecided = true;
+    if (state().controlled)
         return;
-    }
     if (!session.mirrorDecided) {
         session.mirrorDecided = true;
         if (simmirror::mirrorWanted())

@@ -120,10 +120,17 @@ struct State {
 
 State& state();
 
+// Ends the idle motion and closes every session's mirror, for good.
+void takeControl();
+
 // Every simhmd_* export holds one for its call: the lock, and the end of the idle
-// motion.
+// motion and the mirror.
 struct ControlCall {
-    ControlCall() : guard(state().lock) { state().controlled = true; }
+    ControlCall() : guard(state().lock)
+    {
+        if (!state().controlled)
+            takeControl();
+    }
     std::lock_guard<std::recursive_mutex> guard;
 };
 

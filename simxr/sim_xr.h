@@ -254,6 +254,8 @@ void updateLatestInfo();
 // the session.
 void mirrorFrame(Session& session, const SimXrFrame& frame);
 void closeMirror(Session& session);
+// Ends the idle motion and closes every session's mirror, for good.
+void takeControl();
 
 // Makes the session's context current on this thread while alive, when another
 // (or none) is; restores the previous one. ok() false when it could not.

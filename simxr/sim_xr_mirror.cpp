@@ -18,14 +18,17 @@ void closeMirror(Session& session)
     session.mirror = nullptr;
 }
 
-// The first control call ends the mirror as it ends the idle motion.
+void takeControl()
+{
+    state().controlled = true;
+    for (auto& [handle, session] : state().sessions)
+        closeMirror(session);
+}
+
 void mirrorFrame(Session& session, const SimXrFrame& frame)
 {
-    if (state().controlled) {
-        closeMirror(session);
-        session.mirrorDecided = true;
+    if (state().controlled)
         return;
-    }
     if (frame.layerCount == 0)
         return;
     if (!session.mirrorDecided) {

@@ -237,8 +237,9 @@ TEST_P(SimulatedMirror, isNotShownWithTheVariableOffNorOnceTheProcessDrivesTheRu
     framesFor(200);
     EXPECT_TRUE(mirror()) << "no mirror with the variable unset";
     GetParam().control();
-    framesFor(100);
     EXPECT_FALSE(mirror()) << "the mirror outlived the process's first control call";
+    framesFor(100);
+    EXPECT_FALSE(mirror()) << "a mirror after the process's first control call";
     host.vrDestroy();
 
     startSession(left, right);
