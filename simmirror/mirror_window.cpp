@@ -94,6 +94,10 @@ void paint(HWND window, const Picture& picture)
 // starts at the work area's: there it covers no host window placed from the left.
 void fitToPicture(HWND window, const Picture& picture)
 {
+    // A minimised window has no client area to fit; the first picture after it is
+    // restored fits it.
+    if (IsIconic(window))
+        return;
     RECT client;
     GetClientRect(window, &client);
     const bool visible = IsWindowVisible(window) != FALSE;
@@ -156,19 +160,19 @@ DWORD WINAPI mirrorThread(void* parameter)
     FreeLibraryAndExitThread(module, 0);
 }
 
-// Waits for the thread within a bound, delivering what another thread sends to this
-// one's windows meanwhile, so that the mirror's thread is never stuck on us.
-bool joined(HANDLE thread)
+// Waits for one of the handles within a bound, delivering what another thread sends
+// to this one's windows meanwhile, so that the mirror's thread is never stuck on us.
+bool waited(const HANDLE* handles, DWORD count)
 {
     const DWORD start = GetTickCount();
     for (;;) {
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= threadWait)
             return false;
-        const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, threadWait - elapsed, QS_SENDMESSAGE);
-        if (woke == WAIT_OBJECT_0)
+        const DWORD woke = MsgWaitForMultipleObjects(count, handles, FALSE, threadWait - elapsed, QS_SENDMESSAGE);
+        if (woke < WAIT_OBJECT_0 + count)
             return true;
-        if (woke != WAIT_OBJECT_0 + 1)
+        if (woke != WAIT_OBJECT_0 + count)
             return false;
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
@@ -178,7 +182,7 @@ bool joined(HANDLE thread)
 // A thread that could not be joined may still use its mirror: that one is left.
 void release(Mirror* mirror)
 {
-    if (!joined(mirror->thread))
+    if (!waited(&mirror->thread, 1))
         return;
     CloseHandle(mirror->thread);
     CloseHandle(mirror->ready);
@@ -249,7 +253,7 @@ Mirror* openMirror(const wchar_t* title)
         return nullptr;
     }
     const HANDLE started[2] = {mirror->ready, mirror->thread};
-    WaitForMultipleObjects(2, started, FALSE, threadWait);
+    waited(started, 2);
     if (!mirror->window) {
         release(mirror);
         return nullptr;
