@@ -195,12 +195,17 @@ protected:
 TEST_P(SimulatedMirror, showsBothEyesOfTheLastCommittedFrameInAWindowThatGoesWithTheSession)
 {
     startSession(left, right);
-    framesFor(200);
+    frame();
     const HWND window = mirror();
-    ASSERT_TRUE(window) << "no window titled as the runtime's mirror";
+    ASSERT_TRUE(window) << "no window titled as the runtime's mirror after the first frame";
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
     EXPECT_NE(thread, GetCurrentThreadId()) << "the mirror belongs to a thread of the runtime's own";
-    EXPECT_NE(GetForegroundWindow(), window) << "the mirror took the focus";
+    // Checked as soon as it shows: Wine, unlike Windows, may later hand the foreground
+    // to it when another program's foreground window goes.
+    for (int wait = 0; wait < 200 && !IsWindowVisible(window); ++wait)
+        Sleep(10);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_NE(GetForegroundWindow(), window) << "the mirror took the focus as it showed";
     EXPECT_EQ("", framesUntilShown(leftEyePattern, rightEyePattern));
     RECT client;
     GetClientRect(window, &client);
