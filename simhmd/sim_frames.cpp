@@ -163,6 +163,8 @@ ovrResult OVR_CALL ovr_EndFrame(ovrSession session, long long frameIndex, const 
         s->hasEnded = true;
         s->lastEnded = frameIndex;
         ++s->frameCount;
+        if (chainsValid)
+            mirrorFrame(*s, frame);
         if (!chainsValid) {
             result = ovrError_TextureSwapChainInvalid;
             setLastError(result, "A layer names an invalid texture swap chain.");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "simhmd/simhmd_control.h"
+#include "simmirror/mirror_window.h"
 
 namespace simhmd {
 
@@ -74,6 +75,12 @@ struct Session {
     unsigned int openAnomalies = 0; // of the open frame's wait and begin
     unsigned int frameCount = 0;
     double nextWaitAllowed = 0.0; // wall-clock pacing
+    // The mirror window of a process that has not driven the simulation (sim_mirror.cpp).
+    simmirror::Mirror* mirror = nullptr;
+    bool mirrorDecided = false;
+    HGLRC mirrorContext = nullptr;           // the context mirrorReader was looked up in
+    void* mirrorReader = nullptr;            // its glGetTextureSubImage, if it has one
+    std::vector<unsigned char> mirrorTexels; // a whole texture, where it has none
 };
 
 struct SwapChain {
@@ -113,10 +120,17 @@ struct State {
 
 State& state();
 
+// Ends the idle motion and closes every session's mirror, for good.
+void takeControl();
+
 // Every simhmd_* export holds one for its call: the lock, and the end of the idle
-// motion.
+// motion and the mirror.
 struct ControlCall {
-    ControlCall() : guard(state().lock) { state().controlled = true; }
+    ControlCall() : guard(state().lock)
+    {
+        if (!state().controlled)
+            takeControl();
+    }
     std::lock_guard<std::recursive_mutex> guard;
 };
 
@@ -163,5 +177,13 @@ ovrTrackingState trackingState(const Session& session, double time);
 double predictedDisplayTime(const Session& session, long long frameIndex);
 
 void recordFrame(const SimHmdFrame& frame);
+
+// Reads a texture's level 0 as RGBA bytes, keeping the caller's binding and packing.
+void readTexture(unsigned int texture, unsigned char* rgba);
+
+// The mirror (sim_mirror.cpp): each ended frame of a live session is offered to it,
+// and it goes with the session.
+void mirrorFrame(Session& session, const SimHmdFrame& frame);
+void closeMirror(Session& session);
 
 } // namespace simhmd

@@ -183,6 +183,7 @@ void releaseSwapChain(SwapChain& chain)
 void endSession(Session& session)
 {
     session.alive = false;
+    closeMirror(session);
     for (SwapChain& chain : state().runtime.swapChains)
         if (chain.session == session.handle)
             releaseSwapChain(chain);

@@ -88,6 +88,18 @@ SwapChain* chainOf(ovrSession session, ovrTextureSwapChain handle, ovrResult* er
 
 } // namespace
 
+void readTexture(unsigned int texture, unsigned char* rgba)
+{
+    GLint previous = 0, packAlignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+}
+
 } // namespace simhmd
 
 using namespace simhmd;
@@ -249,14 +261,7 @@ int SIMHMD_CALL simhmd_ReadSwapChainPixels(ovrTextureSwapChain chain, int buffer
     const unsigned long long bytes = 4ull * unsigned(c->desc.Width) * unsigned(c->desc.Height);
     if (!rgba || bytes > rgbaSize || !wglGetCurrentContext())
         return 0;
-    GLint previous = 0, packAlignment = 4;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glBindTexture(GL_TEXTURE_2D, c->textures[index]);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    readTexture(c->textures[index], rgba);
     return 1;
 }
 

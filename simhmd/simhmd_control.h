@@ -196,6 +196,11 @@ void SIMHMD_CALL simhmd_SetTimeStepPerEndFrame(double seconds);
 // while every program that drives it gets the pose it sets and nothing else: the
 // first call ends the motion for good, and the head is then the set pose (by
 // default upright at the standing eye height).
+// Under the same rule each session shows a mirror window, "ZarnikVR simulated
+// headset", from its first ended frame: both eyes side by side, each the viewport
+// of its chain's last committed buffer, at most 640 x 480 an eye, 20 pictures a
+// second at most (simmirror/mirror_window.h). It goes with the session, and the
+// process's first call closes it; ZARNIK_SIM_MIRROR=0 leaves it off.
 #define SIMHMD_IDLE_YAW_DEGREES 35.0
 #define SIMHMD_IDLE_YAW_PERIOD 20.0
 #define SIMHMD_IDLE_PITCH_DEGREES 12.0

@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "simmirror/mirror_window.h"
 #include "simxr/simxr_control.h"
 
 namespace simxr {
@@ -79,6 +80,9 @@ struct Session {
     uint64_t framesEnded = 0;
     bool actionSetsAttached = false;
     std::vector<Handle> syncedSets;
+    // The mirror window of a process that has not driven the runtime (sim_xr_mirror.cpp).
+    simmirror::Mirror* mirror = nullptr;
+    bool mirrorDecided = false;
 };
 
 struct Space {
@@ -246,6 +250,12 @@ void destroySession(Handle session);
 void destroySwapchain(Handle swapchain);
 void destroyActionSet(Handle set);
 void updateLatestInfo();
+// The mirror: each ended frame with its images is offered to it, and it goes with
+// the session.
+void mirrorFrame(Session& session, const SimXrFrame& frame);
+void closeMirror(Session& session);
+// Ends the idle motion and closes every session's mirror, for good.
+void takeControl();
 
 // Makes the session's context current on this thread while alive, when another
 // (or none) is; restores the previous one. ok() false when it could not.

@@ -428,6 +428,7 @@ XRAPI_ATTR XrResult XRAPI_CALL endFrame(XrSession session, const XrFrameEndInfo*
             st.frameTexelSize[v][1] = int(c.height);
         }
     }
+    mirrorFrame(*s, frame);
     return e.ret(finish(success(*s)));
 }
 
@@ -482,6 +483,9 @@ void destroySession(Handle session)
         destroySwapchain(h);
     for (auto it = s.spaces.begin(); it != s.spaces.end();)
         it = it->second.session == session ? s.spaces.erase(it) : std::next(it);
+    auto it = s.sessions.find(session);
+    if (it != s.sessions.end())
+        closeMirror(it->second);
     s.sessions.erase(session);
 }
 

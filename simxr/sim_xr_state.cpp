@@ -573,7 +573,11 @@ extern "C" XRAPI_ATTR XrResult XRAPI_CALL xrNegotiateLoaderRuntimeInterface(cons
 namespace {
 
 struct Control {
-    Control() : guard(lock()) { state().controlled = true; }
+    Control() : guard(lock())
+    {
+        if (!state().controlled)
+            takeControl();
+    }
     ~Control() { updateLatestInfo(); }
     std::lock_guard<std::mutex> guard;
 };
