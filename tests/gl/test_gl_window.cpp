@@ -282,23 +282,55 @@ TEST(GlWindowCreateContext, returnsFalseWithoutGlWorkWhenThereIsNoWindowToShow)
     EXPECT_EQ(windowsOfThisThread(), 0);
 }
 
+// The driver's extension entries as a driver may give them: one missing, or one
+// that refuses.
+BOOL WINAPI refusingChoosePixelFormat(HDC, const int*, const FLOAT*, UINT, int*, UINT*) { return FALSE; }
+HGLRC WINAPI refusingCreateContextAttribs(HDC, HGLRC, const int*) { return nullptr; }
+
 PROC WINAPI withoutCreateContextAttribs(LPCSTR name)
 {
     return lstrcmpA(name, "wglCreateContextAttribsARB") == 0 ? nullptr : wglGetProcAddress(name);
 }
+PROC WINAPI withARefusingChoosePixelFormat(LPCSTR name)
+{
+    return lstrcmpA(name, "wglChoosePixelFormatARB") == 0 ? reinterpret_cast<PROC>(refusingChoosePixelFormat)
+                                                          : wglGetProcAddress(name);
+}
+PROC WINAPI withARefusingCreateContextAttribs(LPCSTR name)
+{
+    return lstrcmpA(name, "wglCreateContextAttribsARB") == 0 ? reinterpret_cast<PROC>(refusingCreateContextAttribs)
+                                                             : wglGetProcAddress(name);
+}
 
-TEST(GlWindowCreateContext, aMissingBootstrapEntryIsReportedAndLeavesNeitherContextNorHelperWindow)
+struct DriverEntryFailure {
+    const char* name;
+    PROC(WINAPI* wglGetProcAddress)(LPCSTR);
+    const char* failure;
+};
+
+class GlWindowDriverEntries : public ::testing::TestWithParam<DriverEntryFailure> { };
+
+INSTANTIATE_TEST_SUITE_P(CreateContext, GlWindowDriverEntries,
+                         ::testing::Values(DriverEntryFailure{"missingEntry", withoutCreateContextAttribs,
+                                                              "wglGetProcAddress failed."},
+                                           DriverEntryFailure{"pixelFormatRefused", withARefusingChoosePixelFormat,
+                                                              "wglChoosePixelFormatARBFunc failed."},
+                                           DriverEntryFailure{"contextRefused", withARefusingCreateContextAttribs,
+                                                              "wglCreateContextAttribsARB failed."}),
+                         [](const ::testing::TestParamInfo<DriverEntryFailure>& info) { return info.param.name; });
+
+TEST_P(GlWindowDriverEntries, failingIsReportedAndLeavesNeitherContextNorHelperWindow)
 {
     const int windowsBefore = windowsOfThisThread();
     GlWindow window;
     ASSERT_TRUE(window.createWindow(executable()));
     const GlDriver realDriver = glDriver;
-    glDriver.wglGetProcAddress = withoutCreateContextAttribs;
+    glDriver.wglGetProcAddress = GetParam().wglGetProcAddress;
     const GlResult result = window.createContext(contextWidth, contextHeight);
     glDriver = realDriver;
 
     EXPECT_FALSE(result);
-    EXPECT_STREQ(result.failure, "wglGetProcAddress failed.");
+    EXPECT_STREQ(result.failure, GetParam().failure);
     EXPECT_EQ(window.renderContext, nullptr);
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
     WNDCLASSW helperClass = {};
