@@ -12,16 +12,18 @@ bool underWine()
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
-// Wine answers GetProcessTimes from /proc in 10 ms ticks, coarser than a frame.
-// Its programs are Linux processes, so the kernel's own process clock is one
-// system call away: clock_gettime(CLOCK_PROCESS_CPUTIME_ID), 32-bit call 265.
-bool linuxProcessClock(double& ms)
+const long processClock = 2, threadClock = 3; // CLOCK_PROCESS_CPUTIME_ID, CLOCK_THREAD_CPUTIME_ID
+
+// Wine answers GetProcessTimes and GetThreadTimes from /proc in 10 ms ticks, coarser
+// than a frame. Its programs are Linux processes, so the kernel's own clocks are one
+// system call away: clock_gettime, 32-bit call 265.
+bool linuxCpuClock(long clock, double& ms)
 {
     struct {
         long seconds, nanoseconds;
     } time = {0, 0};
     long result = -1;
-    asm volatile("int $0x80" : "=a"(result) : "a"(265), "b"(2), "c"(&time) : "memory");
+    asm volatile("int $0x80" : "=a"(result) : "a"(265), "b"(clock), "c"(&time) : "memory");
     if (result != 0)
         return false;
     ms = time.seconds * 1000.0 + time.nanoseconds / 1e6;
@@ -34,10 +36,24 @@ double processCpuMs()
 {
     static const bool wine = underWine();
     double ms = 0.0;
-    if (wine && linuxProcessClock(ms))
+    if (wine && linuxCpuClock(processClock, ms))
         return ms;
     FILETIME created, exited, kernel, user;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto hundredNs = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    };
+    return (hundredNs(kernel) + hundredNs(user)) / 1e4;
+}
+
+double threadCpuMs()
+{
+    static const bool wine = underWine();
+    double ms = 0.0;
+    if (wine && linuxCpuClock(threadClock, ms))
+        return ms;
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
     const auto hundredNs = [](const FILETIME& t) {
         return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
     };
