@@ -144,11 +144,12 @@ LimitFrame MachineLimit::frame()
 
     const LARGE_INTEGER t0 = hostkit::now();
     const double c0 = threadCpuMs();
-    for (int i = 0; i < 2; ++i) {
-        const Eye& eye = eyes_[i];
-        prepareEyeCapture(captures_[i], eye.window, readEyeWindowArea(eye.window), textureWidth_, textureHeight_);
-        captureEyeWindow(captures_[i], eye.routeTexture);
-    }
+    for (int i = 0; i < 2; ++i)
+        prepareEyeCapture(captures_[i], eyes_[i].window, readEyeWindowArea(eyes_[i].window), textureWidth_,
+                          textureHeight_);
+    const GLuint textures[2] = {eyes_[0].routeTexture, eyes_[1].routeTexture};
+    EyeCaptureResult results[2];
+    captureEyeWindows(captures_, textures, results);
     glFinish();
     f.oneThreadCpuMs = threadCpuMs() - c0;
     f.oneThreadMs = hostkit::millisecondsBetween(t0, hostkit::now());

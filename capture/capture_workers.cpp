@@ -1,6 +1,5 @@
 #include "capture/capture_workers.h"
 
-#include <emmintrin.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -20,16 +19,23 @@ const DWORD idleMilliseconds = 1000;
 
 enum WorkerState { Absent, Idle, Busy, Leaving };
 
-// A hand-off takes about a band's copy: spin briefly, then give the core away.
+// Asleep until `ready` holds; whatever makes it hold raises `wake` after.
 template <typename Ready>
-void waitUntil(Ready ready)
+void sleepUntil(WakeCount& wake, Ready ready)
 {
-    for (int spins = 0; !ready(); ++spins) {
-        if (spins < 2000)
-            _mm_pause();
-        else
-            SwitchToThread();
+    for (;;) {
+        const unsigned seen = wake.count.load(std::memory_order_acquire);
+        if (ready())
+            return;
+        sleepWhileUnmoved(wake, seen);
     }
+}
+
+void markFailed(EyeWork& e, unsigned generation)
+{
+    e.failedGeneration.store(generation, std::memory_order_release);
+    if (e.order.progress)
+        raiseWakeCount(*e.order.progress);
 }
 
 void wake(Worker& w)
@@ -188,7 +194,7 @@ void runOrder(Worker& w, EyeWork& e, unsigned generation)
     if (ok)
         e.readyGeneration.store(generation, std::memory_order_release);
     else
-        e.failedGeneration.store(generation, std::memory_order_release);
+        markFailed(e, generation);
 
     for (int band = w.index; ok && band < p.bandCount; band += e.workerCount) {
         if (failed(e, generation))
@@ -197,7 +203,7 @@ void runOrder(Worker& w, EyeWork& e, unsigned generation)
         const int rows = rowsOfBand(p, band);
         ok = p.scaled ? filterBand(w, e, windowDc, band, top, rows) : copyBand(w, e, windowDc, band, top, rows);
         if (!ok) {
-            e.failedGeneration.store(generation, std::memory_order_release);
+            markFailed(e, generation);
             break;
         }
         uint32_t* texels = bandMemory(w, e, band, rows);
@@ -205,11 +211,13 @@ void runOrder(Worker& w, EyeWork& e, unsigned generation)
             reorderForTexture(texels, static_cast<size_t>(p.image.width) * rows);
         e.bandTexels[band] = texels;
         e.published[band].store(generation, std::memory_order_release);
+        if (o.progress)
+            raiseWakeCount(*o.progress);
     }
     // A window resized, minimised or destroyed while its rows were copied gave
     // some of them from another window.
     if (ok && !failed(e, generation) && !windowStillAsOrdered(o))
-        e.failedGeneration.store(generation, std::memory_order_release);
+        markFailed(e, generation);
     if (windowDc)
         ReleaseDC(o.window, windowDc);
 }
@@ -235,14 +243,17 @@ DWORD WINAPI workerMain(void* parameter)
         // A worker may fail after another has finished: each decides what to keep
         // only once every worker's outcome is in.
         e.workersDone.fetch_add(1, std::memory_order_acq_rel);
-        waitUntil([&] { return e.workersDone.load(std::memory_order_acquire) == e.workerCount; });
+        raiseWakeCount(e.changed);
+        sleepUntil(e.changed, [&] { return e.workersDone.load(std::memory_order_acquire) == e.workerCount; });
         if (failed(e, generation)) {
             // The bands already published may still be going up.
-            waitUntil([&] { return e.uploadedGeneration.load(std::memory_order_acquire) == generation; });
+            sleepUntil(e.changed,
+                       [&] { return e.uploadedGeneration.load(std::memory_order_acquire) == generation; });
             releaseWorkerObjects(w);
         }
         w.state.store(Idle, std::memory_order_release);
         w.doneGeneration.store(generation, std::memory_order_release);
+        raiseWakeCount(e.changed);
     }
     releaseWorkerObjects(w);
     w.state.store(Leaving, std::memory_order_release);
@@ -309,6 +320,22 @@ bool growPublished(EyeWork& e, int bands)
 
 } // namespace
 
+void raiseWakeCount(WakeCount& wake)
+{
+    AcquireSRWLockExclusive(&wake.lock);
+    wake.count.fetch_add(1, std::memory_order_acq_rel);
+    ReleaseSRWLockExclusive(&wake.lock);
+    WakeAllConditionVariable(&wake.moved);
+}
+
+void sleepWhileUnmoved(WakeCount& wake, unsigned seen)
+{
+    AcquireSRWLockExclusive(&wake.lock);
+    while (wake.count.load(std::memory_order_acquire) == seen)
+        SleepConditionVariableSRW(&wake.moved, &wake.lock, INFINITE, 0);
+    ReleaseSRWLockExclusive(&wake.lock);
+}
+
 int workersForOrder(const EyeWorkOrder& order)
 {
     const int most = order.plan->scaled ? maxWorkersPerEye : unscaledWorkersPerEye;
@@ -340,15 +367,6 @@ bool beginEyeWork(EyeWork& e, const EyeWorkOrder& order)
     return true;
 }
 
-const uint32_t* awaitBand(EyeWork& e, int band)
-{
-    const unsigned generation = e.generation;
-    waitUntil([&] { return e.published[band].load(std::memory_order_acquire) == generation || failed(e, generation); });
-    if (e.published[band].load(std::memory_order_acquire) != generation)
-        return nullptr;
-    return e.bandTexels[band];
-}
-
 const uint32_t* publishedBand(EyeWork& e, int band)
 {
     if (e.published[band].load(std::memory_order_acquire) != e.generation)
@@ -356,13 +374,16 @@ const uint32_t* publishedBand(EyeWork& e, int band)
     return e.bandTexels[band];
 }
 
+bool eyeWorkFailed(const EyeWork& e) { return failed(e, e.generation); }
+
 CopyOutcome finishEyeWork(EyeWork& e)
 {
     const unsigned generation = e.generation;
     e.uploadedGeneration.store(generation, std::memory_order_release);
+    raiseWakeCount(e.changed);
     for (int i = 0; i < e.workerCount; ++i) {
         Worker& w = e.workers[i];
-        waitUntil([&] { return w.doneGeneration.load(std::memory_order_acquire) == generation; });
+        sleepUntil(e.changed, [&] { return w.doneGeneration.load(std::memory_order_acquire) == generation; });
     }
     CopyOutcome outcome;
     outcome.began = e.readyGeneration.load(std::memory_order_acquire) == generation;
