@@ -46,6 +46,12 @@ void wake(Worker& w)
     WakeConditionVariable(&w.wakeVariable);
 }
 
+void wakeWorkers(EyeWork& e)
+{
+    for (int i = 0; i < e.workerCount; ++i)
+        wake(e.workers[i]);
+}
+
 // False when no wake came for the idle time. The time is measured, not taken from
 // the wait's answer: a wait may end early, and a worker that left too soon would
 // make its objects again on the next frame.
@@ -242,7 +248,11 @@ DWORD WINAPI workerMain(void* parameter)
         runOrder(w, e, generation);
         // A worker may fail after another has finished: each decides what to keep
         // only once every worker's outcome is in.
-        e.workersDone.fetch_add(1, std::memory_order_acq_rel);
+        if (e.workersDone.fetch_add(1, std::memory_order_acq_rel) + 1 == e.workerCount) {
+            EyeWork* next = e.successor.exchange(&e, std::memory_order_acq_rel);
+            if (next)
+                wakeWorkers(*next);
+        }
         raiseWakeCount(e.changed);
         sleepUntil(e.changed, [&] { return e.workersDone.load(std::memory_order_acquire) == e.workerCount; });
         if (failed(e, generation)) {
@@ -320,10 +330,16 @@ bool growPublished(EyeWork& e, int bands)
 
 } // namespace
 
+// The count moves before the sleepers are read, and a sleeper is counted before it
+// reads the count (both sequentially consistent): either the mover sees the
+// sleeper, or the sleeper sees the move. A sleeper counted holds the lock until it
+// sleeps, so the mover's lock waits for that.
 void raiseWakeCount(WakeCount& wake)
 {
+    wake.count.fetch_add(1);
+    if (wake.sleepers.load() == 0)
+        return;
     AcquireSRWLockExclusive(&wake.lock);
-    wake.count.fetch_add(1, std::memory_order_acq_rel);
     ReleaseSRWLockExclusive(&wake.lock);
     WakeAllConditionVariable(&wake.moved);
 }
@@ -331,8 +347,10 @@ void raiseWakeCount(WakeCount& wake)
 void sleepWhileUnmoved(WakeCount& wake, unsigned seen)
 {
     AcquireSRWLockExclusive(&wake.lock);
-    while (wake.count.load(std::memory_order_acquire) == seen)
+    wake.sleepers.fetch_add(1);
+    while (wake.count.load() == seen)
         SleepConditionVariableSRW(&wake.moved, &wake.lock, INFINITE, 0);
+    wake.sleepers.fetch_sub(1);
     ReleaseSRWLockExclusive(&wake.lock);
 }
 
@@ -342,7 +360,7 @@ int workersForOrder(const EyeWorkOrder& order)
     return order.plan->bandCount < most ? order.plan->bandCount : most;
 }
 
-bool beginEyeWork(EyeWork& e, const EyeWorkOrder& order)
+bool beginEyeWork(EyeWork& e, const EyeWorkOrder& order, EyeWork* after)
 {
     if (!growPublished(e, order.plan->bandCount))
         return false;
@@ -360,10 +378,13 @@ bool beginEyeWork(EyeWork& e, const EyeWorkOrder& order)
     e.command = WorkerCommand::Copy;
     e.workerCount = count;
     e.workersDone.store(0, std::memory_order_relaxed);
+    e.successor.store(nullptr, std::memory_order_relaxed);
     e.generation += 1;
-    // The wake's lock orders these writes before the worker's reads.
-    for (int i = 0; i < count; ++i)
-        wake(e.workers[i]);
+    // The wake's lock orders these writes before the worker's reads; a successor's
+    // through the exchange of `after`'s successor.
+    EyeWork* none = nullptr;
+    if (!after || !after->successor.compare_exchange_strong(none, &e, std::memory_order_acq_rel))
+        wakeWorkers(e);
     return true;
 }
 

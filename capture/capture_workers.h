@@ -30,11 +30,13 @@
 #include "capture/capture_route.h"
 #include "capture/gdi_band.h"
 
-// A count that threads sleep on until it moves.
+// A count that threads sleep on until it moves. A move with no thread asleep costs
+// no system call: a wake is one, on every band.
 struct WakeCount {
     SRWLOCK lock = SRWLOCK_INIT;
     CONDITION_VARIABLE moved = CONDITION_VARIABLE_INIT;
     std::atomic<unsigned> count{0};
+    std::atomic<int> sleepers{0};
 };
 
 // Moves the count, waking every thread asleep on it.
@@ -101,6 +103,9 @@ struct EyeWork {
     std::atomic<int> workersDone{0};             // of the order: workers past their last band and their check
     std::atomic<unsigned> readyGeneration{0};    // a worker made its objects: bands may go up
     std::atomic<unsigned> uploadedGeneration{0}; // the frame thread reads no band of it any more
+    // The eye whose workers wake once this order's workers are past their last band;
+    // this work itself once they are, with no such eye yet.
+    std::atomic<EyeWork*> successor{this};
     // Raised after each change of workersDone, uploadedGeneration and a worker's
     // doneGeneration.
     WakeCount changed;
@@ -110,9 +115,10 @@ struct EyeWork {
 // The workers an order of this plan runs on.
 int workersForOrder(const EyeWorkOrder& order);
 
-// Wakes the eye's workers (starting those not running) on `order`. False, with no
-// worker woken, when a worker cannot start.
-bool beginEyeWork(EyeWork& work, const EyeWorkOrder& order);
+// Wakes the eye's workers (starting those not running) on `order`; with `after`,
+// an eye whose order is begun in the same frame, only once that eye's workers are
+// past their last band. False, with no worker woken, when a worker cannot start.
+bool beginEyeWork(EyeWork& work, const EyeWorkOrder& order, EyeWork* after = nullptr);
 
 // Band `band` of the eye's order: its texels, bottom-up, the image's width a row;
 // null when it is not published yet.

@@ -37,4 +37,5 @@ struct EyeCapture {
     FrameThreadCapture frameThread;
     EyeWork work;
     bool workBegun = false;
+    bool copiedHere = false;
 };
