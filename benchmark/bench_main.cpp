@@ -261,10 +261,10 @@ int main(int argc, char** argv)
         }
 
         // The library's threads at this size: the frame thread and its capture
-        // workers, one an eye, four for a window scaled down to fit the simulated
-        // headset's texture.
+        // workers, one for the first eye of windows that fit the texture (the frame
+        // thread copies the second), two an eye for windows scaled down to fit.
         const bool scaled = size.w > textureWidth || size.h > textureHeight;
-        const int libraryThreads = 1 + 2 * (scaled ? 4 : 1);
+        const int libraryThreads = scaled ? 1 + 2 * 2 : 2;
         double quietMs = 0.0;
         for (int busy : {0, options.busy}) {
             if (busy == 0 && quietMs > 0.0)

@@ -11,8 +11,13 @@ namespace {
 // An unscaled copy keeps about pace with the eye's upload on one worker, which
 // keeps one memory DC and one DIB section an eye, as the frame-thread route (two
 // workers an eye measured no quicker here: their BitBlts contend); a scaled one
-// waits on the filter's arithmetic, which maxWorkersPerEye share.
+// waits on the filter's arithmetic, which two workers an eye share. Chosen by
+// processor time as well as frame time, at 2016 x 2240 here: four an eye took
+// about 5.4 ms a frame for 25 ms of processor time (their BitBlts out of one window
+// summed 2.5 times one thread's), two 6.7 ms for 24 ms, one 9.5 ms (over the
+// headset's 11.1 ms on a third of the frames) for 21 ms.
 const int unscaledWorkersPerEye = 1;
+const int scaledWorkersPerEye = 2;
 // Long enough that a host's frames keep their workers; short enough that a host
 // that freed the library without vrDestroy sees it unloaded soon after.
 const DWORD idleMilliseconds = 1000;
@@ -44,12 +49,6 @@ void wake(Worker& w)
     w.woken = true;
     ReleaseSRWLockExclusive(&w.lock);
     WakeConditionVariable(&w.wakeVariable);
-}
-
-void wakeWorkers(EyeWork& e)
-{
-    for (int i = 0; i < e.workerCount; ++i)
-        wake(e.workers[i]);
 }
 
 // False when no wake came for the idle time. The time is measured, not taken from
@@ -248,11 +247,7 @@ DWORD WINAPI workerMain(void* parameter)
         runOrder(w, e, generation);
         // A worker may fail after another has finished: each decides what to keep
         // only once every worker's outcome is in.
-        if (e.workersDone.fetch_add(1, std::memory_order_acq_rel) + 1 == e.workerCount) {
-            EyeWork* next = e.successor.exchange(&e, std::memory_order_acq_rel);
-            if (next)
-                wakeWorkers(*next);
-        }
+        e.workersDone.fetch_add(1, std::memory_order_acq_rel);
         raiseWakeCount(e.changed);
         sleepUntil(e.changed, [&] { return e.workersDone.load(std::memory_order_acquire) == e.workerCount; });
         if (failed(e, generation)) {
@@ -356,11 +351,11 @@ void sleepWhileUnmoved(WakeCount& wake, unsigned seen)
 
 int workersForOrder(const EyeWorkOrder& order)
 {
-    const int most = order.plan->scaled ? maxWorkersPerEye : unscaledWorkersPerEye;
+    const int most = order.plan->scaled ? scaledWorkersPerEye : unscaledWorkersPerEye;
     return order.plan->bandCount < most ? order.plan->bandCount : most;
 }
 
-bool beginEyeWork(EyeWork& e, const EyeWorkOrder& order, EyeWork* after)
+bool beginEyeWork(EyeWork& e, const EyeWorkOrder& order)
 {
     if (!growPublished(e, order.plan->bandCount))
         return false;
@@ -378,13 +373,10 @@ bool beginEyeWork(EyeWork& e, const EyeWorkOrder& order, EyeWork* after)
     e.command = WorkerCommand::Copy;
     e.workerCount = count;
     e.workersDone.store(0, std::memory_order_relaxed);
-    e.successor.store(nullptr, std::memory_order_relaxed);
     e.generation += 1;
-    // The wake's lock orders these writes before the worker's reads; a successor's
-    // through the exchange of `after`'s successor.
-    EyeWork* none = nullptr;
-    if (!after || !after->successor.compare_exchange_strong(none, &e, std::memory_order_acq_rel))
-        wakeWorkers(e);
+    // The wake's lock orders these writes before the worker's reads.
+    for (int i = 0; i < count; ++i)
+        wake(e.workers[i]);
     return true;
 }
 

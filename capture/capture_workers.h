@@ -58,8 +58,8 @@ struct EyeWorkOrder {
     WakeCount* progress = nullptr;
 };
 
-// A scaled copy waits on the filter's arithmetic, which four workers share.
-const int maxWorkersPerEye = 4;
+// The most workers an eye's order runs on (capture_workers.cpp chooses how many).
+const int maxWorkersPerEye = 2;
 
 struct EyeWork;
 
@@ -103,9 +103,6 @@ struct EyeWork {
     std::atomic<int> workersDone{0};             // of the order: workers past their last band and their check
     std::atomic<unsigned> readyGeneration{0};    // a worker made its objects: bands may go up
     std::atomic<unsigned> uploadedGeneration{0}; // the frame thread reads no band of it any more
-    // The eye whose workers wake once this order's workers are past their last band;
-    // this work itself once they are, with no such eye yet.
-    std::atomic<EyeWork*> successor{this};
     // Raised after each change of workersDone, uploadedGeneration and a worker's
     // doneGeneration.
     WakeCount changed;
@@ -115,10 +112,9 @@ struct EyeWork {
 // The workers an order of this plan runs on.
 int workersForOrder(const EyeWorkOrder& order);
 
-// Wakes the eye's workers (starting those not running) on `order`; with `after`,
-// an eye whose order is begun in the same frame, only once that eye's workers are
-// past their last band. False, with no worker woken, when a worker cannot start.
-bool beginEyeWork(EyeWork& work, const EyeWorkOrder& order, EyeWork* after = nullptr);
+// Wakes the eye's workers (starting those not running) on `order`. False, with no
+// worker woken, when a worker cannot start.
+bool beginEyeWork(EyeWork& work, const EyeWorkOrder& order);
 
 // Band `band` of the eye's order: its texels, bottom-up, the image's width a row;
 // null when it is not published yet.

@@ -29,6 +29,9 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(SourceToOutput, AreaFilterScalings,
                          ::testing::Values(Scaling{"supersampled2016x2240", 2016, 2240, 1344, 1493},
+                                           // Two source pixels an output pixel, lined up: the pass of pairs.
+                                           Scaling{"halved2688x3200", 2688, 3200, 1344, 1600},
+                                           Scaling{"halvedToAnOddWidth10x4", 10, 4, 5, 2},
                                            Scaling{"justOver1345x1601", 1345, 1601, 1344, 1600},
                                            // More than four taps: two groups of shares per pixel.
                                            Scaling{"fiveFold6721x41", 6721, 41, 1343, 7},
@@ -43,6 +46,12 @@ TEST_P(AreaFilterScalings, giveEachChannelItsRoundedShareWeightedSumAndKeepFlatC
     const Scaling& s = GetParam();
     ASSERT_TRUE(buildFilter(columns, s.sourceWidth, s.outputWidth));
     ASSERT_TRUE(buildFilter(rows, s.sourceHeight, s.outputHeight));
+    // Which pass filterRow takes: pairs where no pixel overlaps three.
+    const bool halvedOrLess = s.sourceWidth <= 2 * s.outputWidth && s.sourceWidth % s.outputWidth == 0;
+    if (halvedOrLess || std::string(s.name) == "supersampled2016x2240")
+        EXPECT_TRUE(columns.twoTaps);
+    if (std::string(s.name) == "fiveFold6721x41" || std::string(s.name) == "oddWidths7x5")
+        EXPECT_FALSE(columns.twoTaps);
     for (const AreaFilter* filter : {&columns, &rows}) {
         const int sourceLength = filter == &columns ? s.sourceWidth : s.sourceHeight;
         const int outputLength = filter == &columns ? s.outputWidth : s.outputHeight;
