@@ -1,7 +1,7 @@
-// The worker capture route: each eye's workers (capture_workers.h) copy and filter
-// its bands, begun as soon as the frame's plan is made, so that both windows are
-// copied at once; the frame thread uploads each band as it is published, of
-// whichever eye has one, so that neither eye's copy waits for the other's uploads.
+// The worker capture route: an eye's workers (capture_workers.h) copy and filter its
+// bands, begun as soon as the frame's plan is made, before either texture is taken;
+// the frame thread uploads each band as it is published, of whichever eye has one,
+// and copies a second unscaled eye itself between them.
 #include <stdint.h>
 
 #include "capture/capture_route.h"
