@@ -15,6 +15,7 @@
 // twice, quiet and then with N threads of this process spinning (a host's own
 // work). --json prints one JSON object per line, one per size, pass and route, and
 // nothing else on standard output.
+// Either says which architecture's library it measured (x86 or x64).
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -39,8 +40,15 @@
 #include "benchmark/library_frames.h"
 #include "benchmark/machine_limit.h"
 #include "benchmark/simulated_runtimes.h"
+#include "simhmd/simhmd_control.h"
 
 namespace {
+
+#if defined(_WIN64)
+const char architecture[] = "x64";
+#else
+const char architecture[] = "x86";
+#endif
 
 using frame_statistics::median;
 using frame_statistics::percentile;
@@ -157,12 +165,13 @@ void printJson(const Size& size, const RouteResult& r, double budgetMs, const ch
 {
     const double ms = median(r.costs.wallMs);
     const double cpu = median(r.costs.cpuMs);
-    std::printf("{\"size\":\"%dx%d\",\"busy\":%d,\"route\":\"%s\",\"bytes_per_frame\":%.0f,\"frame_ms_median\":%.3f,"
+    std::printf("{\"arch\":\"%s\",\"size\":\"%dx%d\",\"busy\":%d,\"route\":\"%s\",\"bytes_per_frame\":%.0f,\"frame_ms_"
+                "median\":%.3f,"
                 "\"frame_ms_p99\":%.3f,\"over_budget_share\":%.3f,\"cpu_ms_median\":%.3f,\"same_texels\":%s,"
                 "\"floor_ms_median\":%.3f,\"ratio_to_floor\":%.3f,\"copy_ms_median\":%.3f,\"upload_ms_median\":%.3f,"
                 "\"limit_ms_median\":%.3f,\"ratio_to_limit\":%.3f,\"cpu_one_thread_ms_median\":%.3f,"
                 "\"cpu_ratio_to_one_thread\":%.3f,\"cpu_ratio_to_frame\":%.3f,\"threads\":%d}\n",
-                size.w, size.h, b.busy, r.route, r.bytesPerFrame, ms, percentile(r.costs.wallMs, 0.99),
+                architecture, size.w, size.h, b.busy, r.route, r.bytesPerFrame, ms, percentile(r.costs.wallMs, 0.99),
                 shareOver(r.costs.wallMs, budgetMs), cpu, sameTexels, b.floorMs, ratio(ms, b.floorMs), b.copyMs,
                 b.uploadMs, b.limitMs, ratio(ms, b.limitMs), b.oneThreadCpuMs, ratio(cpu, b.oneThreadCpuMs),
                 ratio(cpu, ms), r.threads);
@@ -201,9 +210,11 @@ int main(int argc, char** argv)
     }
     const std::wstring library = hostkit::besideThisProgram(L"ZarnikVR.dll");
     if (!bench::simulatedRuntimeAvailable() || GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        std::fprintf(stderr, "zarnik_bench: ZarnikVR.dll must be beside the program and the simulated headset "
-                             "LibOVRRT32_1.dll in the folder LIBOVR_DLL_DIR names (build/runtime): build the "
-                             "ZarnikVR and zarnik_simhmd targets\n");
+        std::fprintf(
+            stderr,
+            "zarnik_bench: ZarnikVR.dll must be beside the program and the simulated headset " SIMHMD_LIBRARY_FILE
+            " in the folder LIBOVR_DLL_DIR names (build/runtime): build the "
+            "ZarnikVR and zarnik_simhmd targets\n");
         return 1;
     }
 
@@ -232,9 +243,10 @@ int main(int argc, char** argv)
         allocatorList += (allocatorList.empty() ? "" : ", ") + name;
 
     if (!options.json) {
-        std::printf("ZarnikVR frame-cost benchmark: %d frames a route, eye windows redrawn before every frame with a "
-                    "changing view (not timed), simulated headset at %.0f Hz: a frame's budget is %.2f ms\n",
-                    options.frames, refreshRate, budgetMs);
+        std::printf(
+            "ZarnikVR frame-cost benchmark, %s library: %d frames a route, eye windows redrawn before every "
+            "frame with a changing view (not timed), simulated headset at %.0f Hz: a frame's budget is %.2f ms\n",
+            architecture, options.frames, refreshRate, budgetMs);
         std::printf("(GL: %s; heap allocators ZarnikVR.dll imports, all counted: %s)\n",
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)), allocatorList.c_str());
     }

@@ -36,6 +36,11 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
 {
     VrBridgeState& state = vrBridgeState;
     const VrRuntime& runtime = *state.runtime;
+    // After a vrInit that threw there is no frame to end.
+    if (state.initThrew) {
+        state.frameIndex += 1;
+        return;
+    }
 
     HWND windows[2] = {};
     readEyeWindowHandles(env, vrClass, state.submitVrClassRef, state.submitLeftHwndField, state.submitRightHwndField,

@@ -18,5 +18,6 @@ void noteRuntimeInUse(const VrRuntime* runtime)
     snprintf(record.runtimeName, sizeof record.runtimeName, "%s", description.runtimeName);
     snprintf(record.runtimeVersion, sizeof record.runtimeVersion, "%s", description.runtimeVersion);
     snprintf(record.manifestPath, sizeof record.manifestPath, "%s", description.manifestPath);
+    snprintf(record.swapchainFormats, sizeof record.swapchainFormats, "%s", description.swapchainFormats);
     memcpy(record.magic, runtimeInUseMagic, sizeof record.magic);
 }

@@ -16,14 +16,16 @@ struct RuntimeInUse {
     char backend[16];      // "libovr", "OpenXR"; "" when no runtime was chosen
     char runtimeName[128]; // the vendor's: the loaded runtime library's path
     char runtimeVersion[64];
-    char manifestPath[520]; // OpenXR's runtime manifest the loader chose
+    char manifestPath[520];     // OpenXR's runtime manifest the loader chose
+    char swapchainFormats[256]; // OpenXR's swapchain formats, once the runtime was asked
 };
 
 inline constexpr char runtimeInUseSection[8] = ".zvrrun";
-inline constexpr char runtimeInUseMagic[8] = "ZVRRUN1";
+inline constexpr char runtimeInUseMagic[8] = "ZVRRUN2";
 
 // Called by vrInit once it has chosen a runtime (whether or not that runtime then
-// opened a headset); null: the choice itself failed.
+// opened a headset), and again before the box of a swap chain not made; null: the
+// choice itself failed.
 void noteRuntimeInUse(const VrRuntime* runtime);
 
 // The record in a loaded library's image; null when it has none or vrInit has not

@@ -169,6 +169,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
     // A new session starts with the headset present. The eye poses carry over: the
     // last finite ones stand until the new session gives its own.
     state.displayLost = false;
+    state.initThrew = false;
 
     giveHostFreshEyeTransforms(env, vrClass);
     releaseEarlierEyeTargets();
@@ -185,6 +186,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
     case StartFailure::initialize:
         fatalError(state.runtime->initializeFailure);
     case StartFailure::headset:
+        state.initThrew = true;
         throwSessionCreationFailure(env, *state.runtime);
         return;
     case StartFailure::none:
@@ -199,6 +201,7 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
     endOnFailure(glWindow.createContext(contextSize.width, contextSize.height, runtime.keepsContextWindow));
 
     if (!runtime.bindSession(state.hmdSession, glWindow.deviceContext, glWindow.renderContext)) {
+        state.initThrew = true;
         throwSessionCreationFailure(env, runtime);
         return;
     }
@@ -208,8 +211,11 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
         state.eyeColorTargets[eye] = makeEyeColorTarget(runtime, state.hmdSession, eye, size);
         const EyeColorTarget& target = *state.eyeColorTargets[eye];
         state.eyeDepthBuffers[eye] = std::make_unique<EyeDepthBuffer>(target.width, target.height);
-        if (!target.swapChain)
+        if (!target.swapChain) {
+            // What the runtime offered, for the live check to name while the box waits.
+            noteRuntimeInUse(state.runtime);
             fatalError("Failed to create texture.");
+        }
     }
 
     configureEyeCaptures(state.eyeCaptures, state.eyeColorTargets[0]->width);

@@ -9,8 +9,6 @@
 
 #include <math.h>
 
-#include <initializer_list>
-
 #include "bridge/host_ids.h"
 #include "bridge/locomotion.h"
 #include "bridge/vr_bridge_state.h"
@@ -87,17 +85,6 @@ bool handEyeToHost(JNIEnv* env, jclass vr, const TransformIds& ids, int eye, con
     return !env->ExceptionCheck();
 }
 
-bool isFinitePose(const VrPose& pose)
-{
-    const VrQuat& q = pose.orientation;
-    const VrVector3& p = pose.position;
-    for (float value : {q.x, q.y, q.z, q.w, p.x, p.y, p.z}) {
-        if (!isfinite(value))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, jclass vrClass)
@@ -110,6 +97,9 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
     jclass vr =
         readEyeWindowHandles(env, vrClass, state.vrClassRef, state.leftHwndField, state.rightHwndField, windows);
     bool hostUsable = vr != nullptr;
+    // The host has the exception of a vrInit that threw: nothing was begun.
+    if (state.initThrew)
+        return;
 
     const VrRuntime& runtime = *state.runtime;
     VrSessionStatus status;
@@ -143,12 +133,8 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_getEyeTransforms(JNIEnv* env, 
     // The eyes are located for the windows as they are now; submitFrame reads them
     // again for its layer, after the host has drawn.
     const VrFov fov[2] = {fovForWindow(windows[0]), fovForWindow(windows[1])};
-    VrPose eyePoses[2] = {state.eyePoses[0], state.eyePoses[1]};
-    runtime.locateEyes(state.hmdSession, state.frameIndex, fov, eyePoses, &state.sensorSampleTime);
-    for (int eye = 0; eye < 2; ++eye) {
-        if (isFinitePose(eyePoses[eye]))
-            state.eyePoses[eye] = eyePoses[eye];
-    }
+    // The runtime checks its poses (pose_check.h): an eye it cannot locate keeps its last.
+    runtime.locateEyes(state.hmdSession, state.frameIndex, fov, state.eyePoses, &state.sensorSampleTime);
 
     VrPose scaled[2] = {state.eyePoses[0], state.eyePoses[1]};
     for (VrPose& pose : scaled) {

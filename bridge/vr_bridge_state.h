@@ -48,13 +48,18 @@ struct VrBridgeState {
     EyeCapture eyeCaptures[2];
 
     // The frame being prepared: written by getEyeTransforms, read by submitFrame.
-    // The last finite eye poses the runtime gave (the identity before any): what the
-    // host and the layer get while the runtime answers poses that are not numbers.
+    // The last usable eye poses the runtime gave (the identity before any): what the
+    // host and the layer get while the runtime cannot locate an eye or answers a
+    // pose that is not one (the runtime's own check, platform/pose_check.h).
     VrPose eyePoses[2] = {{{0.0f, 0.0f, 0.0f, 1.0f}, {}}, {{0.0f, 0.0f, 0.0f, 1.0f}, {}}};
     double sensorSampleTime = 0.0;
     // An unplugged headset: the session will show no frame again, so it is taken as
     // the runtime's request to quit.
     bool displayLost = false;
+    // The latest vrInit threw (no headset, or no session on the context): the
+    // per-frame natives call no runtime until the next vrInit, and vrDestroy only
+    // takes down what the runtime made.
+    bool initThrew = false;
 
     // Host ids of getEyeTransforms and head-offset locomotion.
     CachedId<jclass> vrClassRef;

@@ -27,6 +27,7 @@
 #include "hostkit/error_box_watch.h"
 #include "check/check_host.h"
 #include "check/check_report.h"
+#include "check/library_architecture.h"
 #include "check/check_watchdog.h"
 #include "check/frame_figures.h"
 #include "check/gl_failure_details.h"
@@ -151,6 +152,14 @@ int main(int argc, char** argv)
     reportLine("library: %s", utf8(library).c_str());
     if (GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES)
         finish("ZarnikVR.dll is not beside zarnik_check.exe: keep the two files together", check::cannotRun);
+    // A process loads only a library of its own bit depth: the package's folders
+    // must not be mixed.
+    const check::Architecture libraryArchitecture = check::architectureOf(library);
+    if (libraryArchitecture != check::thisProcessArchitecture())
+        finish(std::string("ZarnikVR.dll beside zarnik_check.exe is ") + check::architectureName(libraryArchitecture) +
+                   ", this check " + check::architectureName(check::thisProcessArchitecture()) +
+                   ": keep each folder's two files together, and give a JVM the library of its own bit depth",
+               check::cannotRun);
     const std::string libraryVersion = check::productVersionOf(library);
     reportLine("library version: %s%s", libraryVersion.empty() ? "none" : libraryVersion.c_str(),
                libraryVersion == ZARNIK_VERSION ? "" : " (NOT the check program's version)");

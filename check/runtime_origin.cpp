@@ -36,12 +36,14 @@ VrRuntimeDescription descriptionOf(const RuntimeInUse* inUse)
     std::memcpy(description.runtimeName, inUse->runtimeName, sizeof description.runtimeName);
     std::memcpy(description.runtimeVersion, inUse->runtimeVersion, sizeof description.runtimeVersion);
     std::memcpy(description.manifestPath, inUse->manifestPath, sizeof description.manifestPath);
+    std::memcpy(description.swapchainFormats, inUse->swapchainFormats, sizeof description.swapchainFormats);
     return description;
 }
 
 static_assert(sizeof(RuntimeInUse::runtimeName) == sizeof(VrRuntimeDescription::runtimeName) &&
                   sizeof(RuntimeInUse::runtimeVersion) == sizeof(VrRuntimeDescription::runtimeVersion) &&
-                  sizeof(RuntimeInUse::manifestPath) == sizeof(VrRuntimeDescription::manifestPath),
+                  sizeof(RuntimeInUse::manifestPath) == sizeof(VrRuntimeDescription::manifestPath) &&
+                  sizeof(RuntimeInUse::swapchainFormats) == sizeof(VrRuntimeDescription::swapchainFormats),
               "the record holds what describe() gives");
 
 } // namespace

@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!args.openxr && !simhmd_Available()) {
-        std::fprintf(stderr, "zarnik_demo: the simulated headset LibOVRRT32_1.dll was not found: build the "
+        std::fprintf(stderr, "zarnik_demo: the simulated headset " OVR_RUNTIME_LIBRARY_FILE " was not found: build the "
                              "zarnik_simhmd target and name its folder (build/runtime) in LIBOVR_DLL_DIR\n");
         return 1;
     }

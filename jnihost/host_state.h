@@ -49,9 +49,36 @@ struct Frame {
     std::vector<Ref*> locals;
 };
 
+// Memory for the references and the JNIEnv: on x64 above 4 GB, where a JVM's may
+// lie, so that a native that keeps one in 32 bits holds an address the host does
+// not know rather than one that happens to work. Never given back: a Vm lives as
+// long as the process.
+void* referenceMemory(size_t bytes);
+template <typename T>
+struct ReferenceAllocator {
+    using value_type = T;
+    ReferenceAllocator() = default;
+    template <typename U>
+    ReferenceAllocator(const ReferenceAllocator<U>&)
+    {
+    }
+    T* allocate(size_t count) { return static_cast<T*>(referenceMemory(count * sizeof(T))); }
+    void deallocate(T*, size_t) { }
+    template <typename U>
+    bool operator==(const ReferenceAllocator<U>&) const
+    {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const ReferenceAllocator<U>&) const
+    {
+        return false;
+    }
+};
+
 struct Vm {
     std::deque<Object> heap; // never collected
-    std::deque<Ref> refs;
+    std::deque<Ref, ReferenceAllocator<Ref>> refs;
     std::unordered_set<const void*> knownRefs;
     std::deque<Ref*> retired;
     std::vector<Ref*> reusable;

@@ -14,6 +14,16 @@ struct NativeName {
     int argumentBytes;
 };
 
+#if defined(_WIN64)
+// A 64-bit JVM looks a native up by its plain name alone: x64 has one calling
+// convention and no decoration, so a decorated export is never bound.
+void* resolveNative(HMODULE module, const std::wstring& path, const char* jniName, int)
+{
+    if (FARPROC f = GetProcAddress(module, jniName))
+        return reinterpret_cast<void*>(f);
+    throw LoadError(std::string(path.begin(), path.end()) + " does not export " + jniName);
+}
+#else
 // A 32-bit JVM looks a native up as "_<name>@<argument bytes>" (the stdcall
 // decoration) and then undecorated.
 void* resolveNative(HMODULE module, const std::wstring& path, const char* jniName, int argBytes)
@@ -25,6 +35,7 @@ void* resolveNative(HMODULE module, const std::wstring& path, const char* jniNam
         return reinterpret_cast<void*>(f);
     throw LoadError(std::string(path.begin(), path.end()) + " exports neither " + decorated + " nor " + jniName);
 }
+#endif
 
 void runNative(JavaHost::State& host, const char* name, bool bound, const std::function<void(JNIEnv*, jclass)>& invoke)
 {

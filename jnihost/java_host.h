@@ -1,7 +1,8 @@
 // JavaHost: the Java host and its JVM, played inside one Windows process for
 // test and demo programs. It calls the four natives of NET.zarnik.console.VR the
-// way a 32-bit JVM does and answers their JNI calls from a model of the two host
-// classes, checking every call as strictly as -Xcheck:jni.
+// way a JVM of the build's architecture does (32- or 64-bit) and answers their JNI
+// calls from a model of the two host classes, checking every call as strictly as
+// -Xcheck:jni.
 //
 //   jnihost::JavaHost host;
 //   host.loadLibrary(L"ZarnikVR.dll");          // or host.bindNatives({...})
@@ -131,9 +132,10 @@ public:
     JavaHost(const JavaHost&) = delete;
     JavaHost& operator=(const JavaHost&) = delete;
 
-    // Binding the natives. loadLibrary resolves each one as a 32-bit JVM does:
-    // "_Java_NET_zarnik_console_VR_vrInit@12" first, then the plain name; it throws
-    // LoadError naming the library or the native that is missing. bindNatives takes
+    // Binding the natives. loadLibrary resolves each one as a JVM of the build's
+    // architecture does: a 32-bit one "_Java_NET_zarnik_console_VR_vrInit@12" first,
+    // then the plain name; a 64-bit one the plain name alone. It throws LoadError
+    // naming the library or the native that is missing. bindNatives takes
     // function pointers directly (natives linked into the test program).
     void loadLibrary(const std::wstring& path);
     void bindNatives(const Natives& natives);

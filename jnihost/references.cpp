@@ -1,6 +1,10 @@
 // The heap, references and local frames of the one JVM in this process.
 #include "jnihost/host_state.h"
 
+#include <windows.h>
+
+#include <new>
+
 namespace jnihost::detail {
 
 namespace {
@@ -12,10 +16,40 @@ constexpr int localCapacity = 16;
 
 } // namespace
 
+void* referenceMemory(size_t bytes)
+{
+#if defined(_WIN64)
+    // Blocks of 64 MB from 64 GB up, handed out in order: asked for by address,
+    // since Wine's top-down allocations stay below 4 GB.
+    static uintptr_t base = uintptr_t(1) << 36;
+    static char* next = nullptr;
+    static size_t left = 0;
+    bytes = (bytes + 15) & ~size_t(15);
+    if (bytes > left) {
+        const size_t block = size_t(64) << 20;
+        const size_t size = (bytes + block - 1) / block * block;
+        next = nullptr;
+        for (; !next && base < (uintptr_t(1) << 44); base += size)
+            next = static_cast<char*>(
+                VirtualAlloc(reinterpret_cast<void*>(base), size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        if (!next)
+            throw std::bad_alloc();
+        left = size;
+    }
+    void* memory = next;
+    next += bytes;
+    left -= bytes;
+    return memory;
+#else
+    return ::operator new(bytes);
+#endif
+}
+
 Vm& vm()
 {
     static Vm* instance = [] {
-        Vm* v = new Vm; // never destroyed: the product may hold its references until exit
+        // Never destroyed: the product may hold its references until exit.
+        Vm* v = new (referenceMemory(sizeof(Vm))) Vm;
         fillUnavailableFunctions(v->functions);
         fillProvidedFunctions(v->functions);
         v->env.functions = &v->functions;

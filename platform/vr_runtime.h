@@ -50,12 +50,15 @@
 //                         enterButtonDown() is read, and while it is down
 //                         head-offset locomotion runs (headPose(), the host's
 //                         movePilotBy, recenter()). frameToBegin false (OpenXR
-//                         before its session runs): the bridge returns there, and
-//                         the host's transforms keep their last values.
+//                         while its session does not run: before READY, or paused
+//                         after STOPPING until READY again): the bridge returns
+//                         there, and the host's transforms keep their last values.
 //   locateEyes()          the eye poses for the coming frame, given each eye's fov
 //                         (fovForWindow's tangents); they go to the host and to
 //                         the frame's layer. A runtime whose poses come from the
 //                         frame's wait (OpenXR) waits and begins the frame here.
+//                         Every pose a runtime gives (eyes, head) has passed
+//                         pose_check.h; an eye it cannot locate keeps its pose.
 //   beginFrame()          wait for the runtime and begin the frame (the vendor's
 //                         path); does nothing where locateEyes began it.
 // Per frame, submitFrame:
@@ -68,13 +71,19 @@
 //                         nothing.
 //   endFrame()            ends frame `frameIndex` with the layer data, or with no
 //                         layer when `layer` is null. Each runtime builds its own
-//                         layer record from it. A runtime that began no frame ends
-//                         none. The bridge adds 1 to frameIndex afterwards.
+//                         layer record from it; an eye whose window has no area
+//                         (no field of view, no image) keeps the last ones its
+//                         layer had. A runtime that began no frame ends none. The
+//                         bridge adds 1 to frameIndex afterwards.
 // Per frame nothing fails visibly: a runtime reports only a lost session, and
 // allocates nothing after the first frame.
 //
+// After a vrInit that threw, the natives call no runtime operation until the next
+// vrInit, but vrDestroy's.
+//
 // Shutdown, in vrDestroy: destroySession(), then shutdown(). Both may run with no
-// session or no runtime and then do nothing; vrInit may follow.
+// session or no runtime and then do nothing; vrInit may follow. A running OpenXR
+// session is ended as OpenXR asks of a quitting application, within a second.
 //
 // describe() names the runtime in use for the live check and the tests. The live
 // check (zarnik_check.exe) also asks each runtime it tried, through its table and
@@ -95,9 +104,11 @@ struct VrSessionStatus {
     bool quitRequested = false;
     bool recenterRequested = false;
     bool hasInputFocus = false;
-    // False while the runtime has no frame to begin (OpenXR before its session runs).
+    // False while the runtime has no frame to begin (OpenXR while its session does
+    // not run: before READY, or paused after STOPPING).
     bool frameToBegin = true;
-    // The session is gone for good (the vendor's display lost): the bridge quits
+    // The session is gone for good (the vendor's display lost, an OpenXR session or
+    // instance lost, or a session that never began): the bridge quits
     // from now on, until a new session.
     bool sessionLost = false;
 };
@@ -127,6 +138,8 @@ struct VrRuntimeDescription {
     char runtimeName[128] = {}; // the runtime's own name, "" when none is loaded
     char runtimeVersion[64] = {};
     char manifestPath[520] = {}; // OpenXR: the runtime manifest the loader chose; else ""
+    // OpenXR: the swapchain formats the runtime offered, once asked; else "".
+    char swapchainFormats[256] = {};
 };
 
 // A line of the live check's report, formatted like printf.
@@ -171,7 +184,8 @@ struct VrRuntime {
     // The head's pose now, in the tracking frame, for locomotion.
     VrPose (*headPose)(VrSession session);
     // Writes both eyes' poses for frame `frameIndex` and the runtime clock (seconds)
-    // they were computed at; a runtime that cannot locate the eyes leaves both.
+    // they were computed at; an eye the runtime cannot locate keeps its pose, and
+    // the clock stays when neither was located.
     void (*locateEyes)(VrSession session, long long frameIndex, const VrFov fov[2], VrPose poses[2],
                        double* sampleTime);
     // False when the runtime says the session is lost for good (as sessionLost).

@@ -4,23 +4,26 @@
 # demo under Wine on a private virtual display, turns the headset's view into PNG
 # pictures and prints where they are.
 #
-#   scripts/demo.sh [-B BUILD_DIR] [-- demo options: --out DIR --frames N --eye WIDTHxHEIGHT
-#                                    --runtime libovr|openxr]
+#   scripts/demo.sh [-B BUILD_DIR] [--arch x86|x64|both] [-- demo options: --out DIR --frames N
+#                                    --eye WIDTHxHEIGHT --runtime libovr|openxr]
 #
+# --arch both (the default) runs the demo once for each architecture, x86 from
+# build and x64 from build-x64: the same script gives the same pictures from both.
 # --runtime openxr plays the script on the OpenXR backend: the simulated OpenXR
 # runtime is registered as the active runtime of the demo's Wine prefix first.
 #
 # Pictures: <out>/pictures/*.png (key frames and contact-sheet.png); summary:
-# <out>/summary.txt. Default build folder: build; default out: <build>/demo-out.
+# <out>/summary.txt. Default out: <build>/demo-out, the build folder's own; an out
+# given for both architectures gets a folder for each, <out>/x86 and <out>/x64.
 # The last run's pictures and summary are replaced only by a run that made new ones.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-zarnik_take_build_dir build "$@"
+zarnik_take_builds build both "$@"
 set -- ${zarnik_args[@]+"${zarnik_args[@]}"}
 usage() {
   echo "demo: $*" >&2
-  echo "usage: scripts/demo.sh [-B BUILD_DIR] [-- demo options: --out DIR --frames N --eye WIDTHxHEIGHT" \
-       "--runtime libovr|openxr]" >&2
+  echo "usage: scripts/demo.sh [-B BUILD_DIR] [--arch x86|x64|both] [-- demo options: --out DIR --frames N" \
+       "--eye WIDTHxHEIGHT --runtime libovr|openxr]" >&2
   exit 2
 }
 case "${1:-}" in
@@ -48,6 +51,19 @@ while [ $# -gt 0 ]; do
 done
 out="$(realpath -m -- "$out")"
 
+if [ ${#zarnik_arches[@]} -gt 1 ]; then
+  status=0
+  for i in "${!zarnik_arches[@]}"; do
+    arch="${zarnik_arches[$i]}"
+    each_out="${zarnik_builds[$i]}/demo-out"
+    [ "$out" = "$build/demo-out" ] || each_out="$out/$arch"
+    echo "== demo, $arch (${zarnik_builds[$i]})"
+    "$0" --arch "$arch" -B "${zarnik_builds[$i]}" -- --out "$each_out" ${demo_args[@]+"${demo_args[@]}"} || status=$?
+  done
+  exit "$status"
+fi
+arch="$zarnik_arch"
+
 echo "== set-up (scripts/install-deps.sh)"
 "$zarnik_root/scripts/install-deps.sh"
 for tool in wine Xvfb cmake; do
@@ -58,7 +74,7 @@ done
 native_cxx="$(command -v g++ || command -v clang++ || true)"
 [ -n "$native_cxx" ] || fail "no native C++ compiler (g++ or clang++) for the PNG converter"
 
-zarnik_configure "$build"
+zarnik_configure "$build" --arch "$arch"
 zarnik_build "$build" zarnik_demo
 # The PNG converter runs natively: Debian has no MinGW build of libpng.
 converter="$build/native/ppm_to_png"

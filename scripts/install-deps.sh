@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs the cross toolchain, 32-bit Wine, Xvfb, Mesa's 32-bit GL, a JDK, the test
-# libraries, clang and clang-format on a Debian 12 machine. Safe to run again: it
-# installs only what is missing.
+# Installs the cross toolchains (x86 and x64), 32- and 64-bit Wine, Xvfb, Mesa's
+# 32- and 64-bit GL, a JDK, the test libraries, clang and clang-format on a Debian
+# 12 machine. Safe to run again: it installs only what is missing.
 set -euo pipefail
 
-pkgs=(cmake make g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth x11-utils
-      libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 googletest openjdk-17-jdk-headless
-      binutils-mingw-w64-i686 clang clang-format libclang-rt-14-dev libpng-dev python3 zip unzip khronos-api
-      libjna-java debian-archive-keyring ninja-build)
+# The 64-bit (WoW64) prefix runs x64 programs under wine64, with the build
+# machine's own (amd64) Mesa.
+pkgs=(cmake make g++-mingw-w64-i686 g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+      g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb xauth x11-utils
+      libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:amd64 libgl1-mesa-dri:amd64 libglx-mesa0:amd64
+      googletest openjdk-17-jdk-headless clang clang-format libclang-rt-14-dev libpng-dev python3 zip unzip
+      khronos-api libjna-java debian-archive-keyring ninja-build)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

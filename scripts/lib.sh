@@ -6,6 +6,7 @@
 #
 #   . "$(dirname "$0")/lib.sh"
 #   zarnik_take_build_dir DEFAULT "$@"; set -- ${zarnik_args[@]+"${zarnik_args[@]}"}
+#   zarnik_take_builds DEFAULT ARCH "$@"     (a script that builds: -B and --arch)
 #   zarnik_configure "$zarnik_build" [cmake -D options]
 #   zarnik_build "$zarnik_build" [targets]
 
@@ -38,6 +39,87 @@ zarnik_take_build_dir() {
   zarnik_build="$(realpath -m -- "$zarnik_build")"
 }
 
+# The architectures, each built in a folder of its own: x86 (32-bit Windows, the
+# folder as named) and x64 (64-bit Windows, the same name with -x64 appended when
+# both are built). A script that builds takes "--arch x86|x64|both" beside -B:
+#   zarnik_take_builds DEFAULT DEFAULT_ARCH "$@"
+# sets zarnik_arches and zarnik_builds (absolute, in the same order: x86 first),
+# zarnik_build and zarnik_arch (the first of each) and zarnik_args as above. With
+# one architecture, -B names its folder; with both, -B names the x86 one. A folder
+# named by -B that is configured for x64 is taken alone when --arch is not given.
+zarnik_take_builds() {
+  local default="$1" arch="$2" given=0 chosen=0
+  shift 2
+  local rest=()
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --arch)
+        if [ $# -lt 2 ]; then
+          echo "${0##*/}: --arch takes x86, x64 or both" >&2
+          exit 2
+        fi
+        arch="$2" chosen=1
+        shift 2
+        ;;
+      --arch=*) arch="${1#--arch=}" chosen=1; shift ;;
+      -B | -B*) given=1; rest+=("$1"); shift ;;
+      --) rest+=("$@"); break ;;
+      *) rest+=("$1"); shift ;;
+    esac
+  done
+  case "$arch" in
+    x86 | x64 | both) ;;
+    *) echo "${0##*/}: --arch takes x86, x64 or both, not '$arch'" >&2; exit 2 ;;
+  esac
+  zarnik_take_build_dir "$default" ${rest[@]+"${rest[@]}"}
+  if [ "$given" -eq 1 ] && [ "$chosen" -eq 0 ] && [ "$(zarnik_build_arch "$zarnik_build")" = x64 ]; then
+    arch=x64
+  fi
+  case "$arch" in
+    x86) zarnik_arches=(x86); zarnik_builds=("$zarnik_build") ;;
+    x64)
+      zarnik_arches=(x64)
+      if [ "$given" -eq 1 ]; then zarnik_builds=("$zarnik_build"); else zarnik_builds=("$zarnik_build-x64"); fi
+      ;;
+    both) zarnik_arches=(x86 x64); zarnik_builds=("$zarnik_build" "$zarnik_build-x64") ;;
+  esac
+  zarnik_build="${zarnik_builds[0]}"
+  zarnik_arch="${zarnik_arches[0]}"
+}
+
+# The toolchain file and the cross binutils' prefix of an architecture.
+zarnik_toolchain() {
+  case "$1" in
+    x86) echo "$zarnik_root/cmake/toolchain-mingw-i686.cmake" ;;
+    x64) echo "$zarnik_root/cmake/toolchain-mingw-x86_64.cmake" ;;
+    *) echo "${0##*/}: no architecture '$1'" >&2; return 1 ;;
+  esac
+}
+zarnik_binutils() {
+  case "$1" in
+    x86) echo i686-w64-mingw32 ;;
+    x64) echo x86_64-w64-mingw32 ;;
+    *) echo "${0##*/}: no architecture '$1'" >&2; return 1 ;;
+  esac
+}
+
+# The architecture a configured build folder builds ("" before its first configure).
+zarnik_build_arch() { cat "$1/zarnik-arch" 2>/dev/null || true; }
+
+# The architecture of a test bed: ZARNIK_ARCH when set, else that of the build
+# folder that holds it, else x86.
+zarnik_testbed_arch() {
+  if [ -n "${ZARNIK_ARCH:-}" ]; then
+    echo "$ZARNIK_ARCH"
+    return
+  fi
+  local folder arch=""
+  folder="$(realpath -m -- "$1")"
+  while [ "$folder" != / ] && [ ! -f "$folder/zarnik-arch" ]; do folder="$(dirname "$folder")"; done
+  [ ! -f "$folder/zarnik-arch" ] || arch="$(cat "$folder/zarnik-arch")"
+  echo "${arch:-x86}"
+}
+
 # Wine's drive Z: is the Unix root.
 zarnik_windows_path() {
   local path="${1//\//\\}"
@@ -49,14 +131,27 @@ zarnik_windows_path() {
 zarnik_runtime_dir() { echo "$1/runtime"; }
 zarnik_runtime_dir_windows() { zarnik_windows_path "$(zarnik_runtime_dir "$1")"; }
 
-# zarnik_configure BUILD [cmake options]: configures BUILD for the cross toolchain;
-# CMake's lines go to BUILD/configure.log and are shown when it fails.
+# zarnik_configure BUILD [--arch x86|x64] [cmake options]: configures BUILD for the
+# architecture's cross toolchain (default: the one BUILD was configured for, else
+# x86); CMake's lines go to BUILD/configure.log and are shown when it fails.
 zarnik_configure() {
   local build="$1"
   shift
+  local arch had
+  had="$(zarnik_build_arch "$build")"
+  arch="${had:-x86}"
+  if [ "${1:-}" = --arch ]; then
+    arch="$2"
+    shift 2
+  fi
+  if [ -n "$had" ] && [ "$had" != "$arch" ]; then
+    echo "${0##*/}: $build is a build folder for $had, not $arch: name another with -B" >&2
+    return 1
+  fi
+  local toolchain
+  toolchain="$(zarnik_toolchain "$arch")" || return 1
   mkdir -p "$build"
-  if ! cmake -S "$zarnik_root" -B "$build" \
-      -DCMAKE_TOOLCHAIN_FILE="$zarnik_root/cmake/toolchain-mingw-i686.cmake" "$@" \
+  if ! cmake -S "$zarnik_root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@" \
       >"$build/configure.log" 2>&1; then
     echo "${0##*/}: configuring $build failed (log: $build/configure.log):" >&2
     tail -n 30 "$build/configure.log" >&2

@@ -1,31 +1,35 @@
 #!/usr/bin/env bash
-# The release package a user takes to a headset PC:
+# The release package a user takes to a headset PC, one zip for both architectures:
 #
-#   <build>/dist/ZarnikVR-<version>-win32.zip
-#     ZarnikVR.dll, zarnik_check.exe, README.txt, SHA256SUMS,
-#     java/NET/zarnik/console/VR.java, java/NET/zarnik/scape/Transform.java
+#   <out>/ZarnikVR-<version>-windows.zip
+#     x86/ZarnikVR.dll, x86/zarnik_check.exe     for a 32-bit JVM
+#     x64/ZarnikVR.dll, x64/zarnik_check.exe     for a 64-bit JVM
+#     README.txt, SHA256SUMS,
+#     java/NET/zarnik/console/VR.java, java/NET/zarnik/scape/Transform.java,
+#     java/NET/zarnik/sample/SampleHost.java
 #
-#   scripts/package.sh [-B BUILD_DIR] [--out DIR] [--no-build]
+#   scripts/package.sh [-B BUILD_DIR] [--arch x86|x64|both] [--out DIR] [--no-build]
 #
-# Builds the two programs in their own build folder (default build-package, from a
-# fresh configure: the version is the commit's at that moment) and zips them with
-# the Java reference sources and the user's README, into --out (default: the build
-# folder's dist/). --no-build packages what an existing build folder holds (the
-# package test does). The simulated headset is never in the package: a user runs
-# against the runtime installed on the machine.
+# Builds the two programs of each architecture in its own build folder (default
+# build-package and build-package-x64, from a fresh configure: the version is the
+# commit's at that moment) and zips them with the Java sources and the user's
+# README, into --out (default: the x86 build folder's dist/). --no-build packages
+# what existing build folders hold (the package test does). --arch both (the
+# default) is the release; one architecture gives a zip with its folder alone. The
+# simulated headset is never in the package: a user runs against the runtime
+# installed on the machine.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-zarnik_take_build_dir build-package "$@"
+zarnik_take_builds build-package both "$@"
 set -- ${zarnik_args[@]+"${zarnik_args[@]}"}
 root="$zarnik_root"
-build="$zarnik_build"
-out="$build/dist"
+out="$zarnik_build/dist"
 do_build=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --out) [ $# -ge 2 ] || { echo "package: --out takes a folder" >&2; exit 2; }; out="$2"; shift 2 ;;
     --no-build) do_build=0; shift ;;
-    *) echo "usage: scripts/package.sh [-B BUILD_DIR] [--out DIR] [--no-build]" >&2; exit 2 ;;
+    *) echo "usage: scripts/package.sh [-B BUILD_DIR] [--arch x86|x64|both] [--out DIR] [--no-build]" >&2; exit 2 ;;
   esac
 done
 
@@ -33,42 +37,60 @@ fail() { echo "package: $*" >&2; exit 1; }
 
 if [ "$do_build" -eq 1 ]; then
   "$root/scripts/install-deps.sh"
-  zarnik_configure "$build" -DBUILD_TESTING=OFF
-  zarnik_build "$build" ZarnikVR zarnik_check
+  for i in "${!zarnik_arches[@]}"; do
+    zarnik_configure "${zarnik_builds[$i]}" --arch "${zarnik_arches[$i]}" -DBUILD_TESTING=OFF
+    zarnik_build "${zarnik_builds[$i]}" ZarnikVR zarnik_check
+  done
 fi
 out="$(mkdir -p "$out" && cd "$out" && pwd)"
-for tool in zip i686-w64-mingw32-strip sha256sum; do
+for tool in zip sha256sum; do
   command -v "$tool" >/dev/null 2>&1 || fail "'$tool' is missing: run scripts/install-deps.sh"
 done
 
-version_file="$build/generated/version/version.txt"
-[ -f "$version_file" ] || fail "no $version_file: is $build a configured build tree?"
-version="$(cat "$version_file")"
-dll="$build/bin/ZarnikVR.dll"
-check="$build/check/zarnik_check.exe"
-for f in "$dll" "$check"; do [ -f "$f" ] || fail "$f is missing: build the ZarnikVR and zarnik_check targets"; done
+# Both architectures from the same sources: one version.
+version=""
+for i in "${!zarnik_arches[@]}"; do
+  build="${zarnik_builds[$i]}" arch="${zarnik_arches[$i]}"
+  [ "$(zarnik_build_arch "$build")" = "$arch" ] || fail "$build is not a configured $arch build folder"
+  version_file="$build/generated/version/version.txt"
+  [ -f "$version_file" ] || fail "no $version_file: is $build a configured build tree?"
+  this="$(cat "$version_file")"
+  [ -z "$version" ] || [ "$this" = "$version" ] ||
+    fail "the build folders hold different versions ($version, $this): build both from one commit"
+  version="$this"
+done
 
-name="ZarnikVR-$version-win32"
-stage="$build/package/$name"
+name="ZarnikVR-$version-windows"
+stage="$zarnik_build/package/$name"
 rm -rf "$stage"
-mkdir -p "$stage/java/NET/zarnik/console" "$stage/java/NET/zarnik/scape"
-# The debug information stays in the build tree; the version resource stays in the files.
-i686-w64-mingw32-strip --strip-debug -o "$stage/ZarnikVR.dll" "$dll"
-i686-w64-mingw32-strip --strip-debug -o "$stage/zarnik_check.exe" "$check"
+mkdir -p "$stage/java/NET/zarnik/console" "$stage/java/NET/zarnik/scape" "$stage/java/NET/zarnik/sample"
+files=()
+for i in "${!zarnik_arches[@]}"; do
+  build="${zarnik_builds[$i]}" arch="${zarnik_arches[$i]}"
+  strip="$(zarnik_binutils "$arch")-strip"
+  command -v "$strip" >/dev/null 2>&1 || fail "'$strip' is missing: run scripts/install-deps.sh"
+  dll="$build/bin/ZarnikVR.dll"
+  check="$build/check/zarnik_check.exe"
+  for f in "$dll" "$check"; do [ -f "$f" ] || fail "$f is missing: build the ZarnikVR and zarnik_check targets"; done
+  mkdir -p "$stage/$arch"
+  # The debug information stays in the build tree; the version resource stays in the files.
+  "$strip" --strip-debug -o "$stage/$arch/ZarnikVR.dll" "$dll"
+  "$strip" --strip-debug -o "$stage/$arch/zarnik_check.exe" "$check"
+  files+=("$arch/ZarnikVR.dll" "$arch/zarnik_check.exe")
+done
+java=(java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java java/NET/zarnik/sample/SampleHost.java)
 # Every text file in CRLF, the convention of the Windows PC that unpacks it.
 crlf() { sed -e 's/\r$//' -e 's/$/\r/'; }
-crlf <"$root/java/NET/zarnik/console/VR.java" >"$stage/java/NET/zarnik/console/VR.java"
-crlf <"$root/java/NET/zarnik/scape/Transform.java" >"$stage/java/NET/zarnik/scape/Transform.java"
+for f in "${java[@]}"; do crlf <"$root/$f" >"$stage/$f"; done
 # The title's underline as long as the title, whose length the version sets.
-title="ZarnikVR $version for 32-bit Windows"
+title="ZarnikVR $version for Windows (32- and 64-bit)"
 underline="$(printf '%s' "$title" | tr -c '' '=')"
 sed -e "1s/.*/$title/" -e "2s/.*/$underline/" "$root/scripts/package_readme.txt" | crlf >"$stage/README.txt"
-(cd "$stage" && sha256sum ZarnikVR.dll zarnik_check.exe README.txt \
-   java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java | crlf >SHA256SUMS)
+files+=(README.txt "${java[@]}")
+(cd "$stage" && sha256sum "${files[@]}" | crlf >SHA256SUMS)
 
 zipfile="$out/$name.zip"
 rm -f "$zipfile"
 # -D: no directory entries, so the zip lists exactly the files.
-(cd "$stage" && zip -q -X -D "$zipfile" ZarnikVR.dll zarnik_check.exe README.txt SHA256SUMS \
-   java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java)
+(cd "$stage" && zip -q -X -D "$zipfile" "${files[@]}" SHA256SUMS)
 echo "$zipfile"

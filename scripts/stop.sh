@@ -3,21 +3,23 @@
 # own, the runtime-search test's, the demo's, the benchmark's, ...), naming each one
 # that had a display running.
 #
-#   scripts/stop.sh [-B BUILD_DIR]        (default: build)
+#   scripts/stop.sh [-B BUILD_DIR] [--arch x86|x64|both]   (default: both, build and build-x64)
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-zarnik_take_build_dir build "$@"
+zarnik_take_builds build both "$@"
 if [ ${#zarnik_args[@]} -gt 0 ]; then
-  echo "usage: scripts/stop.sh [-B BUILD_DIR]" >&2
+  echo "usage: scripts/stop.sh [-B BUILD_DIR] [--arch x86|x64|both]" >&2
   exit 2
 fi
-running=()
-while IFS= read -r bed; do
-  [ ! -f "$bed/xvfb.pid" ] || running+=("$bed")
-done < <(zarnik_testbeds "$zarnik_build")
-zarnik_stop_testbeds "$zarnik_build"
-if [ ${#running[@]} -eq 0 ]; then
-  echo "stop: no test bed was running in $zarnik_build"
-else
-  printf 'stop: stopped %s\n' "${running[@]}"
-fi
+for build in "${zarnik_builds[@]}"; do
+  running=()
+  while IFS= read -r bed; do
+    [ ! -f "$bed/xvfb.pid" ] || running+=("$bed")
+  done < <(zarnik_testbeds "$build")
+  zarnik_stop_testbeds "$build"
+  if [ ${#running[@]} -eq 0 ]; then
+    echo "stop: no test bed was running in $build"
+  else
+    printf 'stop: stopped %s\n' "${running[@]}"
+  fi
+done

@@ -4,20 +4,22 @@
 # silence or for its time limit, or that left a process holding its output, or a
 # test that CTest itself timed out. Not part of CI: it takes N times the suite.
 #
-#   scripts/stress.sh N [-B BUILD_DIR] [-j JOBS] [-- extra ctest arguments]
+#   scripts/stress.sh N [-B BUILD_DIR] [--arch x86|x64] [-j JOBS] [-- extra ctest arguments]
 #
-# JOBS defaults to 6; the build folder (default: build) is configured and built
+# JOBS defaults to 6; the build folder (default: build for x86, build-x64 for x64)
+# is configured and built
 # first. Each round starts fresh test beds (display, wineserver, desktop) and
 # leaves its output in BUILD_DIR/stress/round-K.log.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
-usage() { echo "usage: scripts/stress.sh N [-B BUILD_DIR] [-j JOBS] [-- ctest arguments]" >&2; exit 2; }
+usage() { echo "usage: scripts/stress.sh N [-B BUILD_DIR] [--arch x86|x64] [-j JOBS] [-- ctest arguments]" >&2; exit 2; }
 [ $# -ge 1 ] && [[ "$1" =~ ^[0-9]+$ ]] && [ "$1" -gt 0 ] || usage
 rounds="$1"
 shift
-zarnik_take_build_dir build "$@"
+zarnik_take_builds build x86 "$@"
 set -- ${zarnik_args[@]+"${zarnik_args[@]}"}
+[ ${#zarnik_arches[@]} -eq 1 ] || usage
 build="$zarnik_build"
 jobs=6
 while [ $# -gt 0 ]; do
@@ -28,7 +30,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-zarnik_configure "$build"
+zarnik_configure "$build" --arch "$zarnik_arch"
 CMAKE_BUILD_PARALLEL_LEVEL="$jobs" zarnik_build "$build"
 trap 'zarnik_stop_testbeds "$build" >/dev/null 2>&1 || true' EXIT
 

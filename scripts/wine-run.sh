@@ -3,8 +3,13 @@
 # WINEPREFIX, both kept in a test-bed folder and started on first use; parallel
 # runs share them. Used by CTest for every test and by the demo and benchmark.
 #
-#   wine-run.sh [--testbed DIR] [--keep] [--timeout SECONDS] [--silence SECONDS] program.exe [args...]
+#   wine-run.sh [--testbed DIR] [--arch x86|x64] [--keep] [--timeout SECONDS] [--silence SECONDS]
+#               program.exe [args...]
 #   wine-run.sh --testbed DIR --stop        ends the test bed's Xvfb and wineserver
+#
+# A test bed serves one architecture: x86, a 32-bit prefix, or x64, a 64-bit (WoW64)
+# prefix whose programs run under wine64. --arch names it; without it, ZARNIK_ARCH
+# does, else the build folder that holds the test bed (its zarnik-arch file), else x86.
 #
 # At its end a run stops the test bed's display and Wine server, unless another run
 # is still using them or --keep asks to leave them for the next run (CTest does,
@@ -12,8 +17,10 @@
 # --silence stops a program that writes no line for that long, prints its last
 # output and Wine's view of its threads, and ends with status 124, as --timeout does.
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 
 testbed="${ZARNIK_TESTBED:-$(pwd)/testbed}"
+arch="${ZARNIK_ARCH:-}"
 timeout_s=600
 silence_s=0
 stop=0
@@ -21,6 +28,7 @@ keep=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --testbed) testbed="$2"; shift 2 ;;
+    --arch) arch="$2"; shift 2 ;;
     --timeout) timeout_s="$2"; shift 2 ;;
     --silence) silence_s="$2"; shift 2 ;;
     --stop) stop=1; shift ;;
@@ -29,7 +37,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ "$stop" -eq 0 ] && [ $# -eq 0 ]; then
-  echo "usage: wine-run.sh [--testbed DIR] [--keep] [--timeout SECONDS] [--silence SECONDS] program.exe [args...]" >&2
+  echo "usage: wine-run.sh [--testbed DIR] [--arch x86|x64] [--keep] [--timeout SECONDS] [--silence SECONDS]" \
+       "program.exe [args...]" >&2
   echo "       wine-run.sh --testbed DIR --stop" >&2
   exit 2
 fi
@@ -66,7 +75,26 @@ testbed="$(cd "$testbed" && pwd)"
 # scripts/stop.sh finds the test beds of a build folder by this file.
 [ -f "$testbed/.zarnik-testbed" ] || echo "a test bed of scripts/wine-run.sh" >"$testbed/.zarnik-testbed"
 export WINEPREFIX="$testbed/prefix"
-export WINEARCH=win32
+
+[ -n "$arch" ] || arch="$(zarnik_testbed_arch "$testbed")"
+# The 64-bit loader runs 64-bit programs, Wine's own tools among them, and the
+# debugger that can look into them (the 32-bit one cannot attach to a 64-bit process).
+wine64=/usr/lib/wine/wine64
+case "$arch" in
+  x86) export WINEARCH=win32; wine=(wine); winedbg=(winedbg) ;;
+  x64) export WINEARCH=win64; wine=("$wine64"); winedbg=("$wine64" winedbg) ;;
+  *) echo "wine-run: --arch takes x86 or x64, not '$arch'" >&2; exit 2 ;;
+esac
+if [ "$stop" -eq 0 ] && [ "$arch" = x64 ] && [ ! -x "$wine64" ]; then
+  echo "wine-run: 64-bit Wine is not installed ($wine64); run scripts/install-deps.sh first" >&2
+  exit 127
+fi
+# A prefix is made for one architecture and cannot serve the other.
+made="$(sed -n 's/^#arch=//p' "$WINEPREFIX/system.reg" 2>/dev/null | head -n 1)" || true
+if [ "$stop" -eq 0 ] && [ -n "$made" ] && [ "$made" != "$WINEARCH" ]; then
+  echo "wine-run: the test bed $testbed has a $made prefix, not $WINEARCH ($arch): use another test bed" >&2
+  exit 1
+fi
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
@@ -166,7 +194,7 @@ desktop_alive() {
 }
 
 start_desktop() {
-  setsid wine explorer.exe /desktop >>"$testbed/desktop.log" 2>&1 </dev/null 8>&- 9>&- &
+  setsid "${wine[@]}" explorer.exe /desktop >>"$testbed/desktop.log" 2>&1 </dev/null 8>&- 9>&- &
   echo $! >"$testbed/desktop.pid"
   local i p
   for i in $(seq 1 100); do
@@ -212,12 +240,12 @@ trap 'exit 143' TERM INT
   display_alive || start_display
   export DISPLAY="$(cat "$testbed/display")"
   if [ ! -f "$WINEPREFIX/.zarnik-ready-2" ]; then
-    timeout -k 10 240 wineboot -i >"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
+    timeout -k 10 240 "${wine[@]}" wineboot -i >"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
     # A crashing program must end with its status instead of waiting on a crash dialog.
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
+    "${wine[@]}" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
     # With no window manager on the display, Wine waits about 2 s for each shown
     # window to go when it is destroyed; unmanaged windows go at once.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
+    "${wine[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
     touch "$WINEPREFIX/.zarnik-ready-2"
   fi
   # A persistent wineserver keeps start-up of each program fast; --stop ends it.
@@ -226,7 +254,7 @@ trap 'exit 143' TERM INT
   # The desktop goes first, so the services inherit its log.
   if setsid wineserver -p >/dev/null 2>&1 </dev/null 9>&-; then
     start_desktop
-    timeout -k 10 120 wine cmd.exe /c exit >/dev/null 2>&1 </dev/null 9>&- || true
+    timeout -k 10 120 "${wine[@]}" cmd.exe /c exit >/dev/null 2>&1 </dev/null 9>&- || true
   fi
   desktop_alive || start_desktop
 ) 9>"$testbed/lock"
@@ -235,7 +263,7 @@ export DISPLAY="$(cat "$testbed/display")"
 
 if [ "$silence_s" -eq 0 ]; then
   status=0
-  timeout -k 10 "$timeout_s" wine "$@" 7>&- || status=$?
+  timeout -k 10 "$timeout_s" "${wine[@]}" "$@" 7>&- || status=$?
   if [ "$status" -eq 124 ]; then
     echo "wine-run: '$1' did not finish within ${timeout_s}s and was stopped" >&2
   fi
@@ -256,7 +284,7 @@ err_relay=$!
 # The subshell holds the write end of "done" and lets go of it when the program
 # has ended, which wakes the watch loop at once.
 (
-  wine "$@" >"$run/out" 2>"$run/err" 4>&- 7>&- &
+  "${wine[@]}" "$@" >"$run/out" 2>"$run/err" 4>&- 7>&- &
   echo $! >"$run/pid"
   code=0
   wait $! || code=$?
@@ -276,7 +304,7 @@ running() {
 # stuck in the loader may not let it in).
 wine_view() {
   local procs pid
-  procs="$(timeout -k 5 15 winedbg --command "info proc" 2>/dev/null </dev/null |
+  procs="$(timeout -k 5 15 "${winedbg[@]}" --command "info proc" 2>/dev/null </dev/null |
     awk -v names=" $(tr '[:upper:]' '[:lower:]' <<<"$*") " '
       { named = index(names, " " tolower(substr($NF, 2, length($NF) - 2)) " ") > 0 }
       /\\_/ { if (inside || named) print $1; next }
@@ -286,14 +314,14 @@ wine_view() {
     return 0
   fi
   local threads
-  threads="$(timeout -k 5 15 winedbg --command "info threads" 2>/dev/null </dev/null)" || true
+  threads="$(timeout -k 5 15 "${winedbg[@]}" --command "info threads" 2>/dev/null </dev/null)" || true
   for pid in $procs; do
     echo "wine-run: Wine's threads of process $pid:" >&2
     local tids
     tids="$(awk -v pid="$pid" '/^[0-9a-f]/ { inside = ($1 == pid) } inside && /^\t/ { print $1 }' <<<"$threads")"
     awk -v pid="$pid" '/^[0-9a-f]/ { inside = ($1 == pid) } inside' <<<"$threads" | sed 's/^/    /' >&2
     { for tid in $tids; do echo "bt 0x$tid"; done; echo detach; } |
-      timeout -k 5 20 winedbg "0x$pid" 2>&1 | sed -e 's/Wine-dbg>//g' -e '/^$/d' -e 's/^/    /' >&2 || true
+      timeout -k 5 20 "${winedbg[@]}" "0x$pid" 2>&1 | sed -e 's/Wine-dbg>//g' -e '/^$/d' -e 's/^/    /' >&2 || true
   done
 }
 

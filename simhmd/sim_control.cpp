@@ -214,6 +214,12 @@ void SIMHMD_CALL simhmd_SetWaitToBeginFrameResult(ovrResult result)
     state().settings.waitToBeginFrameResult = result;
 }
 
+void SIMHMD_CALL simhmd_SetReportedSwapChainLength(int length)
+{
+    Guard guard(state().lock);
+    state().settings.reportedSwapChainLength = length;
+}
+
 void SIMHMD_CALL simhmd_Reset(void)
 {
     Guard guard(state().lock);

@@ -46,6 +46,7 @@ struct Settings {
     ovrResult failSwapChainResult = 0;
     ovrResult endFrameResult = 0;
     ovrResult waitToBeginFrameResult = 0;
+    int reportedSwapChainLength = 0;
     double timeStepPerEndFrame = 0.0;
     SimHmdCallObserver observer = nullptr;
     void* observerUser = nullptr;

@@ -152,7 +152,8 @@ ovrResult OVR_CALL ovr_GetTextureSwapChainLength(ovrSession session, ovrTextureS
         return call.result(error);
     if (!outLength)
         return call.result(ovrError_InvalidParameter);
-    *outLength = call.record.outInt = c->length;
+    const int reported = state().settings.reportedSwapChainLength;
+    *outLength = call.record.outInt = reported ? reported : c->length;
     return call.result(ovrSuccess);
 }
 

@@ -1,4 +1,5 @@
-// Control and inspection API of the simulated headset runtime (LibOVRRT32_1.dll).
+// Control and inspection API of the simulated headset runtime (LibOVRRT32_1.dll on
+// x86, LibOVRRT64_1.dll on x64).
 //
 // The simulated runtime is the library the HMD loader finds and loads in
 // ovr_Initialize. Besides the ovr_* runtime entries it exports these simhmd_*
@@ -7,7 +8,7 @@
 //
 // Use: link the static library `zarnik_simhmd_control` (never the runtime's import
 // library: the product's loader already defines the ovr_* names). Its first call
-// loads LibOVRRT32_1.dll from where the HMD loader looks for it (hmd_runtime_search.h:
+// loads the runtime library from where the HMD loader looks for it (hmd_runtime_search.h:
 // LIBOVR_DLL_DIR first) and keeps it loaded for the life of the process, so the
 // loader's ovr_Initialize reaches the same module instance and the same state. If the library cannot be found or lacks
 // an entry, the call prints the reason to stderr and aborts the process; simhmd_Available() asks without aborting.
@@ -93,9 +94,9 @@
 // test, not to the runtime): the profile, the head pose or motion, the clock, the
 // session status flags, the controller, the adapter LUID choice, pending failure
 // requests (one-shot requests are used up by the call they fail), the forced
-// EndFrame and WaitToBeginFrame results, the call observer, and the call and frame logs. simhmd_Reset()
-// puts all of these back to their defaults and clears the logs; it does not touch
-// sessions or the initialised state.
+// EndFrame and WaitToBeginFrame results, the reported swap-chain length, the call observer, and the call and frame
+// logs. simhmd_Reset() puts all of these back to their defaults and clears the logs; it does not touch sessions or the
+// initialised state.
 //
 // Defaults: the profile of simhmd_GetDefaultProfile; head at (0, 1.675, 0) facing
 // forward, tracked in orientation and position; status IsVisible, HmdPresent,
@@ -143,6 +144,13 @@ typedef struct SimHmdProfile {
     int swapChainLength;                 // 1 .. SIMHMD_MAX_SWAP_CHAIN_LENGTH
     float standingEyeHeight;             // metres; eye level = floor level minus this
 } SimHmdProfile;
+
+// The simulated headset's file name, the vendor runtime's for the process's bit depth.
+#if defined(_WIN64)
+#define SIMHMD_LIBRARY_FILE "LibOVRRT64_1.dll"
+#else
+#define SIMHMD_LIBRARY_FILE "LibOVRRT32_1.dll"
+#endif
 
 #define SIMHMD_MAX_SWAP_CHAIN_LENGTH 8
 
@@ -259,6 +267,9 @@ void SIMHMD_CALL simhmd_FailSwapChainCreation(unsigned int nth, ovrResult result
 void SIMHMD_CALL simhmd_SetEndFrameResult(ovrResult result);
 // Likewise for ovr_WaitToBeginFrame (the wait is still recorded and paced).
 void SIMHMD_CALL simhmd_SetWaitToBeginFrameResult(ovrResult result);
+// ovr_GetTextureSwapChainLength reports `length` for every chain, whatever the
+// chain holds (a runtime gone wrong); 0 restores the chains' own lengths.
+void SIMHMD_CALL simhmd_SetReportedSwapChainLength(int length);
 
 // Puts every setting listed at the top back to its default and clears both logs.
 void SIMHMD_CALL simhmd_Reset(void);
@@ -412,7 +423,7 @@ int SIMHMD_CALL simhmd_GetSwapChainInfo(ovrTextureSwapChain chain, SimHmdSwapCha
 int SIMHMD_CALL simhmd_ReadSwapChainPixels(ovrTextureSwapChain chain, int bufferIndex, unsigned char* rgba,
                                            unsigned int rgbaSize, int* width, int* height);
 
-// Control library only (not a runtime export): 1 when LibOVRRT32_1.dll is found and
+// Control library only (not a runtime export): 1 when the runtime library is found and
 // has every simhmd_* entry, else 0. Never aborts.
 int SIMHMD_CALL simhmd_Available(void);
 
@@ -447,6 +458,7 @@ int SIMHMD_CALL simhmd_Available(void);
     X(simhmd_FailSwapChainCreation) \
     X(simhmd_SetEndFrameResult) \
     X(simhmd_SetWaitToBeginFrameResult) \
+    X(simhmd_SetReportedSwapChainLength) \
     X(simhmd_Reset) \
     X(simhmd_GetCallCount) \
     X(simhmd_GetCall) \

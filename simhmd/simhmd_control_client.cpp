@@ -47,7 +47,7 @@ F entry(F ControlTable::*member, const char* name)
     const ControlTable& t = table();
     if (!(t.*member)) {
         fprintf(stderr, "simhmd control: %s is not available (%s)\n", name,
-                t.library ? "the runtime library lacks it" : "LibOVRRT32_1.dll was not found");
+                t.library ? "the runtime library lacks it" : OVR_RUNTIME_LIBRARY_FILE " was not found");
         fflush(stderr);
         abort();
     }
@@ -112,6 +112,7 @@ void SIMHMD_CALL simhmd_FailSwapChainCreation(unsigned int nth, ovrResult result
 }
 void SIMHMD_CALL simhmd_SetEndFrameResult(ovrResult result) { CALL(simhmd_SetEndFrameResult)(result); }
 void SIMHMD_CALL simhmd_SetWaitToBeginFrameResult(ovrResult result) { CALL(simhmd_SetWaitToBeginFrameResult)(result); }
+void SIMHMD_CALL simhmd_SetReportedSwapChainLength(int length) { CALL(simhmd_SetReportedSwapChainLength)(length); }
 void SIMHMD_CALL simhmd_Reset(void) { CALL(simhmd_Reset)(); }
 
 unsigned int SIMHMD_CALL simhmd_GetCallCount(void) { return CALL(simhmd_GetCallCount)(); }

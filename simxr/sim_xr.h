@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "simxr/simxr_control.h"
@@ -27,6 +28,33 @@ namespace simxr {
 // foreign handle is recognised, never dereferenced.
 enum Kind : uint64_t { KIND_INSTANCE = 1, KIND_SESSION, KIND_SPACE, KIND_SWAPCHAIN, KIND_ACTION_SET, KIND_ACTION };
 
+// A handle as the runtime keeps it: its 64-bit value. OpenXR's handle types are
+// 64-bit integers in a 32-bit build and pointers in a 64-bit one; a Handle is made
+// from either, and as<T>() gives it back as the type an application is handed.
+class Handle {
+public:
+    Handle(uint64_t value = 0) : value_(value) { }
+    template <typename T, typename = std::enable_if_t<std::is_pointer_v<T>>>
+    Handle(T handle) : value_(reinterpret_cast<uintptr_t>(handle))
+    {
+    }
+    uint64_t value() const { return value_; }
+    template <typename T>
+    T as() const
+    {
+        if constexpr (std::is_pointer_v<T>)
+            return reinterpret_cast<T>(static_cast<uintptr_t>(value_));
+        else
+            return static_cast<T>(value_);
+    }
+    friend bool operator==(Handle a, Handle b) { return a.value_ == b.value_; }
+    friend bool operator!=(Handle a, Handle b) { return a.value_ != b.value_; }
+    friend bool operator<(Handle a, Handle b) { return a.value_ < b.value_; }
+
+private:
+    uint64_t value_;
+};
+
 struct Instance {
     XrVersion apiVersion = 0;
     bool localFloor = false; // 1.1, or XR_EXT_local_floor enabled
@@ -35,7 +63,7 @@ struct Instance {
 };
 
 struct Session {
-    uint64_t instance = 0;
+    Handle instance;
     HDC dc = nullptr;
     HGLRC context = nullptr;
     XrSessionState state = XR_SESSION_STATE_UNKNOWN;
@@ -50,17 +78,17 @@ struct Session {
     XrTime begunPredicted = 0;
     uint64_t framesEnded = 0;
     bool actionSetsAttached = false;
-    std::vector<uint64_t> syncedSets;
+    std::vector<Handle> syncedSets;
 };
 
 struct Space {
-    uint64_t session = 0;
+    Handle session;
     XrReferenceSpaceType type = XR_REFERENCE_SPACE_TYPE_VIEW;
     XrPosef pose{}; // poseInReferenceSpace
 };
 
 struct Swapchain {
-    uint64_t session = 0;
+    Handle session;
     int64_t format = 0;
     uint32_t width = 0, height = 0;
     GLuint textures[SIMXR_IMAGE_COUNT] = {};
@@ -72,13 +100,13 @@ struct Swapchain {
 };
 
 struct ActionSet {
-    uint64_t instance = 0;
+    Handle instance;
     std::string name, localizedName;
     bool attached = false;
 };
 
 struct Action {
-    uint64_t actionSet = 0;
+    Handle actionSet;
     std::string name, localizedName;
     XrActionType type = XR_ACTION_TYPE_BOOLEAN_INPUT;
     std::vector<XrPath> subactionPaths;
@@ -88,14 +116,14 @@ struct Action {
 
 struct Binding {
     XrPath profile;
-    uint64_t action;
+    Handle action;
     XrPath path;
 };
 
 struct Scheduled {
     SimXrEvent event;
     unsigned int polls;
-    uint64_t session;
+    Handle session;
 };
 
 struct State {
@@ -104,8 +132,21 @@ struct State {
     SimXrPoseFunction headFunction = nullptr;
     void* headUser = nullptr;
     XrSpaceLocationFlags trackingFlags = 0;
-    uint32_t viewWidth = 0, viewHeight = 0;
+    bool viewFlagsSet = false; // else the views have trackingFlags
+    XrViewStateFlags viewFlags = 0;
+    bool eyeInHeadSet[2] = {};
+    XrPosef eyeInHead[2] = {};
+    uint32_t viewWidth[2] = {}, viewHeight[2] = {};
+    uint32_t maxImageWidth = 0, maxImageHeight = 0;
     bool stageSupported = true;
+    bool localFloorExtension = true;
+    std::vector<int64_t> formats;
+    bool eventFlood = false;
+    unsigned int floodSerial = 0;
+    unsigned int exitStoppingPolls = 0; // SIMXR_NEVER: no STOPPING after an exit request
+    bool imagesNeverReady = false;
+    XrTime forcedPredictedTime = 0;
+    unsigned int forcedPredictedCount = 0;
     XrVersion maxApiVersion = 0;
     SimXrClockMode clockMode = SIMXR_CLOCK_MANUAL;
     XrTime manualTime = 0;
@@ -118,20 +159,21 @@ struct State {
     std::string interactionProfile;
     bool texelCapture = true;
     std::map<std::string, std::pair<XrResult, int>> failures;
+    std::map<std::string, std::pair<XrResult, int>> answers;
     XrPosef localOrigin{}; // room pose of LOCAL; LOCAL_FLOOR is the same at y = 0
 
     // Objects.
     uint64_t nextSerial = 1;
-    std::map<uint64_t, Instance> instances;
-    std::map<uint64_t, Session> sessions;
-    std::map<uint64_t, Space> spaces;
-    std::map<uint64_t, Swapchain> swapchains;
-    std::map<uint64_t, ActionSet> actionSets;
-    std::map<uint64_t, Action> actions;
+    std::map<Handle, Instance> instances;
+    std::map<Handle, Session> sessions;
+    std::map<Handle, Space> spaces;
+    std::map<Handle, Swapchain> swapchains;
+    std::map<Handle, ActionSet> actionSets;
+    std::map<Handle, Action> actions;
     std::vector<Binding> bindings; // suggested, per instance through their actions
     std::vector<std::string> paths;
     std::vector<Scheduled> scheduled;
-    uint64_t latestSession = 0;
+    Handle latestSession;
     SimXrSessionInfo latestInfo{};
 
     // Logs.
@@ -140,31 +182,35 @@ struct State {
     std::vector<SimXrFrame> frames;
     std::vector<unsigned char> frameTexels[2];
     int frameTexelSize[2][2] = {};
-    std::map<uint64_t, SimXrSwapchainInfo> swapchainInfos;
+    std::map<Handle, SimXrSwapchainInfo> swapchainInfos;
 };
 
 State& state();
 std::mutex& lock();
 void resetSettings();
 
-uint64_t newHandle(Kind kind);
-bool isKind(uint64_t handle, Kind kind);
+Handle newHandle(Kind kind);
+bool isKind(Handle handle, Kind kind);
 
 // One runtime call: records itself with its result when it returns.
 class Entry {
 public:
-    Entry(const char* function, uint64_t handle);
+    Entry(const char* function, Handle handle);
     ~Entry();
     // A forced failure for this function, if one is pending.
     bool forced(XrResult* result);
+    // XR_SUCCESS becomes a pending answer (simxr_AnswerCall) for this function.
     XrResult ret(XrResult result);
     XrResult violation(XrResult result, const char* rule);
+    // What the call record keeps of the arguments (SimXrCall::argument).
+    void noteArgument(int64_t argument) { argument_ = argument; }
 
     std::unique_lock<std::mutex> guard;
 
 private:
     const char* function_;
-    uint64_t handle_;
+    Handle handle_;
+    int64_t argument_ = 0;
     XrResult result_ = XR_SUCCESS;
 };
 
@@ -188,13 +234,14 @@ XrPosef spaceInRoom(const Space& space, XrTime time);
 XrFovf eyeFov(int eye);
 XrPosef eyeInHead(int eye);
 
-void queueEvent(uint64_t instance, const XrEventDataBuffer& event);
-void queueState(uint64_t session, XrSessionState state);
+void queueEvent(Handle instance, const XrEventDataBuffer& event);
+void queueState(Handle session, XrSessionState state);
 void queueRecenter();
-void runSchedule(); // after an empty poll
-void destroySession(uint64_t session);
-void destroySwapchain(uint64_t swapchain);
-void destroyActionSet(uint64_t set);
+void queueFloodEvent(Handle instance); // simxr_SetEventFlood's next made-up event
+void runSchedule();                    // after an empty poll
+void destroySession(Handle session);
+void destroySwapchain(Handle swapchain);
+void destroyActionSet(Handle set);
 void updateLatestInfo();
 
 // Makes the session's context current on this thread while alive, when another

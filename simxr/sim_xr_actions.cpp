@@ -120,9 +120,9 @@ XRAPI_ATTR XrResult XRAPI_CALL createActionSet(XrInstance instance, const XrActi
         if (set.localizedName == info->localizedActionSetName)
             return e.violation(XR_ERROR_LOCALIZED_NAME_DUPLICATED, "an action set of that localized name exists");
     }
-    const uint64_t handle = newHandle(KIND_ACTION_SET);
+    const Handle handle = newHandle(KIND_ACTION_SET);
     state().actionSets[handle] = ActionSet{instance, info->actionSetName, info->localizedActionSetName, false};
-    *actionSet = handle;
+    *actionSet = handle.as<XrActionSet>();
     return e.ret(XR_SUCCESS);
 }
 
@@ -173,9 +173,9 @@ XRAPI_ATTR XrResult XRAPI_CALL createAction(XrActionSet actionSet, const XrActio
             return e.violation(XR_ERROR_LOCALIZED_NAME_DUPLICATED,
                                "an action of that localized name exists in the set");
     }
-    const uint64_t handle = newHandle(KIND_ACTION);
+    const Handle handle = newHandle(KIND_ACTION);
     state().actions[handle] = created;
-    *action = handle;
+    *action = handle.as<XrAction>();
     return e.ret(XR_SUCCESS);
 }
 
@@ -188,7 +188,7 @@ XRAPI_ATTR XrResult XRAPI_CALL destroyAction(XrAction action)
     return e.ret(XR_SUCCESS);
 }
 
-bool anyAttached(uint64_t instance)
+bool anyAttached(Handle instance)
 {
     for (auto& [h, set] : state().actionSets)
         if (set.instance == instance && set.attached)
@@ -357,7 +357,7 @@ XRAPI_ATTR XrResult XRAPI_CALL getCurrentInteractionProfile(XrSession session, X
 
 } // namespace
 
-void destroyActionSet(uint64_t set)
+void destroyActionSet(Handle set)
 {
     State& s = state();
     for (auto it = s.actions.begin(); it != s.actions.end();)

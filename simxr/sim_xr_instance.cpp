@@ -62,7 +62,8 @@ XRAPI_ATTR XrResult XRAPI_CALL enumerateInstanceExtensionProperties(const char* 
         for (uint32_t i = 0; i < capacity; ++i)
             if (props[i].type != XR_TYPE_EXTENSION_PROPERTIES)
                 return e.violation(XR_ERROR_VALIDATION_FAILURE, "each element's type must be preset");
-    return enumerate(e, capacity, count, props, 2, [](XrExtensionProperties& p, uint32_t i) {
+    const uint32_t offered = state().localFloorExtension ? 2 : 1;
+    return enumerate(e, capacity, count, props, offered, [](XrExtensionProperties& p, uint32_t i) {
         snprintf(p.extensionName, sizeof p.extensionName, "%s", extensions[i].name);
         p.extensionVersion = extensions[i].version;
     });
@@ -88,14 +89,16 @@ XRAPI_ATTR XrResult XRAPI_CALL createInstance(const XrInstanceCreateInfo* info, 
         bool known = false;
         for (const Extension& x : extensions)
             known = known || (name && !strcmp(name, x.name));
+        if (name && !strcmp(name, XR_EXT_LOCAL_FLOOR_EXTENSION_NAME) && !state().localFloorExtension)
+            known = false;
         if (!known)
             return e.ret(XR_ERROR_EXTENSION_NOT_PRESENT);
         if (!strcmp(name, XR_EXT_LOCAL_FLOOR_EXTENSION_NAME))
             created.localFloor = true;
     }
-    const uint64_t handle = newHandle(KIND_INSTANCE);
+    const Handle handle = newHandle(KIND_INSTANCE);
     state().instances[handle] = created;
-    *instance = handle;
+    *instance = handle.as<XrInstance>();
     return e.ret(XR_SUCCESS);
 }
 
@@ -106,16 +109,16 @@ XRAPI_ATTR XrResult XRAPI_CALL destroyInstance(XrInstance instance)
     if (!findInstance(instance))
         return e.violation(XR_ERROR_HANDLE_INVALID, "instance is not a live instance");
     // Children go with their parent (OpenXR 2.7).
-    std::vector<uint64_t> sessions, sets;
+    std::vector<Handle> sessions, sets;
     for (auto& [h, s] : state().sessions)
         if (s.instance == instance)
             sessions.push_back(h);
     for (auto& [h, s] : state().actionSets)
         if (s.instance == instance)
             sets.push_back(h);
-    for (uint64_t h : sessions)
+    for (Handle h : sessions)
         destroySession(h);
-    for (uint64_t h : sets)
+    for (Handle h : sets)
         destroyActionSet(h);
     auto& bindings = state().bindings;
     for (auto it = bindings.begin(); it != bindings.end();)
@@ -148,6 +151,8 @@ XRAPI_ATTR XrResult XRAPI_CALL pollEvent(XrInstance instance, XrEventDataBuffer*
         return e.violation(XR_ERROR_VALIDATION_FAILURE, "the buffer's type must be XR_TYPE_EVENT_DATA_BUFFER");
     if (x->events.empty())
         runSchedule();
+    if (x->events.empty() && state().eventFlood)
+        queueFloodEvent(instance);
     if (x->events.empty())
         return e.ret(XR_EVENT_UNAVAILABLE);
     *buffer = x->events.front();
@@ -229,8 +234,8 @@ XRAPI_ATTR XrResult XRAPI_CALL getSystemProperties(XrInstance instance, XrSystem
     props->systemId = system;
     props->vendorId = 0x5A56;
     snprintf(props->systemName, sizeof props->systemName, "%s", SIMXR_SYSTEM_NAME);
-    props->graphicsProperties.maxSwapchainImageWidth = 4096;
-    props->graphicsProperties.maxSwapchainImageHeight = 4096;
+    props->graphicsProperties.maxSwapchainImageWidth = state().maxImageWidth;
+    props->graphicsProperties.maxSwapchainImageHeight = state().maxImageHeight;
     props->graphicsProperties.maxLayerCount = SIMXR_MAX_LAYERS;
     props->trackingProperties.orientationTracking = XR_TRUE;
     props->trackingProperties.positionTracking = XR_TRUE;
@@ -294,11 +299,11 @@ XRAPI_ATTR XrResult XRAPI_CALL enumerateViewConfigurationViews(XrInstance instan
         for (uint32_t i = 0; i < capacity; ++i)
             if (views[i].type != XR_TYPE_VIEW_CONFIGURATION_VIEW)
                 return e.violation(XR_ERROR_VALIDATION_FAILURE, "each element's type must be preset");
-    return enumerate(e, capacity, count, views, 2, [](XrViewConfigurationView& v, uint32_t) {
-        v.recommendedImageRectWidth = state().viewWidth;
-        v.recommendedImageRectHeight = state().viewHeight;
-        v.maxImageRectWidth = 4096;
-        v.maxImageRectHeight = 4096;
+    return enumerate(e, capacity, count, views, 2, [](XrViewConfigurationView& v, uint32_t eye) {
+        v.recommendedImageRectWidth = state().viewWidth[eye];
+        v.recommendedImageRectHeight = state().viewHeight[eye];
+        v.maxImageRectWidth = state().maxImageWidth;
+        v.maxImageRectHeight = state().maxImageHeight;
         v.recommendedSwapchainSampleCount = 1;
         v.maxSwapchainSampleCount = 1;
     });

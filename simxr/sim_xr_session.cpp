@@ -69,7 +69,7 @@ XRAPI_ATTR XrResult XRAPI_CALL createSession(XrInstance instance, const XrSessio
             return e.violation(XR_ERROR_GRAPHICS_DEVICE_INVALID,
                                "the GL context must be usable: not current on another thread, on the binding's DC");
     }
-    const uint64_t handle = newHandle(KIND_SESSION);
+    const Handle handle = newHandle(KIND_SESSION);
     state().sessions[handle] = created;
     state().latestSession = handle;
     queueState(handle, XR_SESSION_STATE_IDLE);
@@ -77,7 +77,7 @@ XRAPI_ATTR XrResult XRAPI_CALL createSession(XrInstance instance, const XrSessio
         queueState(handle, XR_SESSION_STATE_READY);
     else if (state().autoReady)
         state().scheduled.push_back({SIMXR_EVENT_READY, state().readyPolls, handle});
-    *session = handle;
+    *session = handle.as<XrSession>();
     return e.ret(XR_SUCCESS);
 }
 
@@ -151,7 +151,11 @@ XRAPI_ATTR XrResult XRAPI_CALL requestExitSession(XrSession session)
         return e.violation(XR_ERROR_SESSION_NOT_RUNNING, "xrRequestExitSession while the session is not running");
     if (!s->exitRequested) {
         s->exitRequested = true;
-        queueState(session, XR_SESSION_STATE_STOPPING);
+        const unsigned int delay = state().exitStoppingPolls;
+        if (delay == 0)
+            queueState(session, XR_SESSION_STATE_STOPPING);
+        else if (delay != SIMXR_NEVER)
+            state().scheduled.push_back({SIMXR_EVENT_STOP, delay, session});
     }
     return e.ret(success(*s));
 }
@@ -194,9 +198,9 @@ XRAPI_ATTR XrResult XRAPI_CALL createReferenceSpace(XrSession session, const XrR
         return e.violation(XR_ERROR_REFERENCE_SPACE_UNSUPPORTED, "a reference space type the session offers");
     if (!validPose(info->poseInReferenceSpace))
         return e.violation(XR_ERROR_POSE_INVALID, "poseInReferenceSpace needs a unit quaternion and a finite position");
-    const uint64_t handle = newHandle(KIND_SPACE);
+    const Handle handle = newHandle(KIND_SPACE);
     state().spaces[handle] = Space{session, info->referenceSpaceType, info->poseInReferenceSpace};
-    *space = handle;
+    *space = handle.as<XrSpace>();
     return e.ret(success(*s));
 }
 
@@ -279,6 +283,10 @@ XRAPI_ATTR XrResult XRAPI_CALL waitFrame(XrSession session, const XrFrameWaitInf
     s->waitedPredicted = predicted;
     s->waited = true;
     frameState->predictedDisplayTime = predicted;
+    if (st.forcedPredictedCount > 0) {
+        --st.forcedPredictedCount;
+        frameState->predictedDisplayTime = st.forcedPredictedTime;
+    }
     frameState->predictedDisplayPeriod = displayPeriod();
     frameState->shouldRender =
         (s->state == XR_SESSION_STATE_VISIBLE || s->state == XR_SESSION_STATE_FOCUSED) && st.shouldRender;
@@ -308,7 +316,7 @@ XRAPI_ATTR XrResult XRAPI_CALL beginFrame(XrSession session, const XrFrameBeginI
 }
 
 // Checks one projection layer; records it into `frame`. XR_SUCCESS or the error.
-XrResult checkProjection(Entry& e, const Session& s, uint64_t session, const XrCompositionLayerProjection& layer,
+XrResult checkProjection(Entry& e, const Session& s, Handle session, const XrCompositionLayerProjection& layer,
                          SimXrFrame& frame, bool first)
 {
     auto space = state().spaces.find(layer.space);
@@ -453,7 +461,7 @@ XRAPI_ATTR XrResult XRAPI_CALL locateViews(XrSession session, const XrViewLocate
             return e.violation(XR_ERROR_VALIDATION_FAILURE, "each view's type must be preset to XR_TYPE_VIEW");
     const XrPosef base = inverse(spaceInRoom(space->second, info->displayTime));
     const XrPosef head = headAt(info->displayTime);
-    viewState->viewStateFlags = state().trackingFlags;
+    viewState->viewStateFlags = state().viewFlagsSet ? state().viewFlags : state().trackingFlags;
     for (int i = 0; i < 2; ++i) {
         views[i].pose = multiply(base, multiply(head, eyeInHead(i)));
         views[i].fov = eyeFov(i);
@@ -463,14 +471,14 @@ XRAPI_ATTR XrResult XRAPI_CALL locateViews(XrSession session, const XrViewLocate
 
 } // namespace
 
-void destroySession(uint64_t session)
+void destroySession(Handle session)
 {
     State& s = state();
-    std::vector<uint64_t> chains;
+    std::vector<Handle> chains;
     for (auto& [h, c] : s.swapchains)
         if (c.session == session)
             chains.push_back(h);
-    for (uint64_t h : chains)
+    for (Handle h : chains)
         destroySwapchain(h);
     for (auto it = s.spaces.begin(); it != s.spaces.end();)
         it = it->second.session == session ? s.spaces.erase(it) : std::next(it);

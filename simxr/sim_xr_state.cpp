@@ -6,6 +6,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace simxr {
@@ -39,9 +40,33 @@ void resetSettings()
     s.headUser = nullptr;
     s.trackingFlags = XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_POSITION_VALID_BIT |
                       XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT | XR_SPACE_LOCATION_POSITION_TRACKED_BIT;
-    s.viewWidth = 1344;
-    s.viewHeight = 1600;
+    s.viewFlagsSet = false;
+    s.viewFlags = 0;
+    for (int eye = 0; eye < 2; ++eye) {
+        s.eyeInHeadSet[eye] = false;
+        s.viewWidth[eye] = 1344;
+        s.viewHeight[eye] = 1600;
+    }
+    s.maxImageWidth = s.maxImageHeight = 4096;
     s.stageSupported = true;
+    s.localFloorExtension = true;
+    s.formats = {0x8C43 /* GL_SRGB8_ALPHA8 */, 0x8058 /* GL_RGBA8 */};
+    // A child process of a test (the live check) takes its formats from here.
+    if (const char* list = getenv("SIMXR_SWAPCHAIN_FORMATS")) {
+        s.formats.clear();
+        for (const char* p = list; *p;) {
+            char* end = nullptr;
+            const long long format = strtoll(p, &end, 0);
+            if (end == p)
+                break;
+            s.formats.push_back(format);
+            p = *end == ',' ? end + 1 : end;
+        }
+    }
+    s.eventFlood = false;
+    s.exitStoppingPolls = 0;
+    s.imagesNeverReady = false;
+    s.forcedPredictedCount = 0;
     s.maxApiVersion = XR_MAKE_VERSION(1, 1, 0xffffffffu);
     s.clockMode = SIMXR_CLOCK_MANUAL;
     s.manualTime = 100ll * 1000000000ll;
@@ -53,6 +78,20 @@ void resetSettings()
     s.interactionProfile = "/interaction_profiles/khr/simple_controller";
     s.texelCapture = true;
     s.failures.clear();
+    s.answers.clear();
+    // A child process's failing calls, "xrGetSystem=-35,xrCreateSession=-38": every
+    // call of each fails so.
+    if (const char* list = getenv("SIMXR_FAIL_CALLS")) {
+        for (const char* p = list; *p;) {
+            const char* equals = strchr(p, '=');
+            if (!equals)
+                break;
+            char* end = nullptr;
+            const long result = strtol(equals + 1, &end, 10);
+            s.failures[std::string(p, equals)] = {XrResult(result), -1};
+            p = *end == ',' ? end + 1 : end;
+        }
+    }
     s.localOrigin = XrPosef{{0, 0, 0, 1}, {0, 1.675f, 0}};
     s.scheduled.clear();
     s.calls.clear();
@@ -63,11 +102,11 @@ void resetSettings()
     memset(s.frameTexelSize, 0, sizeof s.frameTexelSize);
 }
 
-uint64_t newHandle(Kind kind) { return (uint64_t(kind) << 56) | state().nextSerial++; }
+Handle newHandle(Kind kind) { return (uint64_t(kind) << 56) | state().nextSerial++; }
 
-bool isKind(uint64_t handle, Kind kind) { return (handle >> 56) == kind; }
+bool isKind(Handle handle, Kind kind) { return (handle.value() >> 56) == kind; }
 
-Entry::Entry(const char* function, uint64_t handle) : guard(lock()), function_(function), handle_(handle) { }
+Entry::Entry(const char* function, Handle handle) : guard(lock()), function_(function), handle_(handle) { }
 
 Entry::~Entry()
 {
@@ -78,7 +117,8 @@ Entry::~Entry()
         SimXrCall call{};
         copyName(call.function, sizeof call.function, function_);
         call.result = result_;
-        call.handle = handle_;
+        call.handle = handle_.value();
+        call.argument = argument_;
         s.calls.push_back(call);
     }
     updateLatestInfo();
@@ -97,6 +137,14 @@ bool Entry::forced(XrResult* result)
 
 XrResult Entry::ret(XrResult result)
 {
+    if (result == XR_SUCCESS) {
+        auto it = state().answers.find(function_);
+        if (it != state().answers.end()) {
+            result = it->second.first;
+            if (it->second.second > 0 && --it->second.second == 0)
+                state().answers.erase(it);
+        }
+    }
     result_ = result;
     return result;
 }
@@ -215,16 +263,21 @@ XrFovf eyeFov(int eye)
     return eye == 0 ? XrFovf{-outward, nasal, vertical, -vertical} : XrFovf{-nasal, outward, vertical, -vertical};
 }
 
-XrPosef eyeInHead(int eye) { return {{0, 0, 0, 1}, {eye == 0 ? -0.032f : 0.032f, 0, 0}}; }
+XrPosef eyeInHead(int eye)
+{
+    if (state().eyeInHeadSet[eye])
+        return state().eyeInHead[eye];
+    return {{0, 0, 0, 1}, {eye == 0 ? -0.032f : 0.032f, 0, 0}};
+}
 
-void queueEvent(uint64_t instance, const XrEventDataBuffer& event)
+void queueEvent(Handle instance, const XrEventDataBuffer& event)
 {
     auto it = state().instances.find(instance);
     if (it != state().instances.end())
         it->second.events.push_back(event);
 }
 
-void queueState(uint64_t sessionHandle, XrSessionState newState)
+void queueState(Handle sessionHandle, XrSessionState newState)
 {
     auto it = state().sessions.find(sessionHandle);
     if (it == state().sessions.end())
@@ -234,7 +287,7 @@ void queueState(uint64_t sessionHandle, XrSessionState newState)
     auto* e = reinterpret_cast<XrEventDataSessionStateChanged*>(&buffer);
     e->type = XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED;
     e->next = nullptr;
-    e->session = sessionHandle;
+    e->session = sessionHandle.as<XrSession>();
     e->state = newState;
     e->time = now();
     queueEvent(it->second.instance, buffer);
@@ -258,7 +311,7 @@ void queueRecenter()
                 auto* e = reinterpret_cast<XrEventDataReferenceSpaceChangePending*>(&buffer);
                 e->type = XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING;
                 e->next = nullptr;
-                e->session = sessionHandle;
+                e->session = sessionHandle.as<XrSession>();
                 e->referenceSpaceType = type;
                 e->changeTime = now();
                 e->poseValid = XR_FALSE;
@@ -267,6 +320,39 @@ void queueRecenter()
             }
         }
     }
+}
+
+void queueFloodEvent(Handle instance)
+{
+    State& s = state();
+    Handle session;
+    for (auto& [handle, live] : s.sessions)
+        if (live.instance == instance)
+            session = handle;
+    XrEventDataBuffer buffer{};
+    switch (s.floodSerial++ % 3) {
+    case 0: {
+        auto* e = reinterpret_cast<XrEventDataInteractionProfileChanged*>(&buffer);
+        e->type = XR_TYPE_EVENT_DATA_INTERACTION_PROFILE_CHANGED;
+        e->session = session.as<XrSession>();
+        break;
+    }
+    case 1:
+        // A type from an extension the application never enabled.
+        buffer.type = static_cast<XrStructureType>(1000999000);
+        break;
+    default: {
+        if (session == Handle())
+            return;
+        auto* e = reinterpret_cast<XrEventDataSessionStateChanged*>(&buffer);
+        e->type = XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED;
+        e->session = session.as<XrSession>();
+        e->state = s.sessions.at(session).state;
+        e->time = now();
+        break;
+    }
+    }
+    queueEvent(instance, buffer);
 }
 
 void runSchedule()
@@ -310,6 +396,16 @@ void runSchedule()
         case SIMXR_EVENT_RECENTER:
             queueRecenter();
             break;
+        case SIMXR_EVENT_INSTANCE_LOSS_PENDING:
+            if (alive) {
+                XrEventDataBuffer buffer{};
+                auto* e = reinterpret_cast<XrEventDataInstanceLossPending*>(&buffer);
+                e->type = XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING;
+                e->next = nullptr;
+                e->lossTime = now() + displayPeriod();
+                queueEvent(session->second.instance, buffer);
+            }
+            break;
         }
     }
 }
@@ -323,7 +419,7 @@ void updateLatestInfo()
         return;
     }
     const Session& x = it->second;
-    s.latestInfo.session = s.latestSession;
+    s.latestInfo.session = s.latestSession.as<XrSession>();
     s.latestInfo.alive = 1;
     s.latestInfo.state = x.state;
     s.latestInfo.running = x.running;
@@ -495,8 +591,80 @@ void SIMXR_CALL simxr_SetTrackingFlags(XrSpaceLocationFlags flags)
 void SIMXR_CALL simxr_SetRecommendedViewSize(uint32_t width, uint32_t height)
 {
     Control c;
-    state().viewWidth = width;
-    state().viewHeight = height;
+    for (int eye = 0; eye < 2; ++eye) {
+        state().viewWidth[eye] = width;
+        state().viewHeight[eye] = height;
+    }
+}
+
+void SIMXR_CALL simxr_SetEyeRecommendedViewSize(int eye, uint32_t width, uint32_t height)
+{
+    Control c;
+    if (eye < 0 || eye > 1)
+        return;
+    state().viewWidth[eye] = width;
+    state().viewHeight[eye] = height;
+}
+
+void SIMXR_CALL simxr_SetMaxImageSize(uint32_t width, uint32_t height)
+{
+    Control c;
+    state().maxImageWidth = width;
+    state().maxImageHeight = height;
+}
+
+void SIMXR_CALL simxr_SetViewStateFlags(XrViewStateFlags flags)
+{
+    Control c;
+    state().viewFlagsSet = true;
+    state().viewFlags = flags;
+}
+
+void SIMXR_CALL simxr_SetEyeInHead(int eye, const XrPosef* pose)
+{
+    Control c;
+    if (eye < 0 || eye > 1)
+        return;
+    state().eyeInHeadSet[eye] = pose != nullptr;
+    if (pose)
+        state().eyeInHead[eye] = *pose;
+}
+
+void SIMXR_CALL simxr_SetLocalFloorExtension(int offered)
+{
+    Control c;
+    state().localFloorExtension = offered != 0;
+}
+
+void SIMXR_CALL simxr_SetSwapchainFormats(const int64_t* formats, uint32_t count)
+{
+    Control c;
+    state().formats.assign(formats, formats + (formats ? count : 0));
+}
+
+void SIMXR_CALL simxr_SetEventFlood(int flood)
+{
+    Control c;
+    state().eventFlood = flood != 0;
+}
+
+void SIMXR_CALL simxr_SetExitStoppingDelay(unsigned int afterPolls)
+{
+    Control c;
+    state().exitStoppingPolls = afterPolls;
+}
+
+void SIMXR_CALL simxr_SetImagesNeverReady(int never)
+{
+    Control c;
+    state().imagesNeverReady = never != 0;
+}
+
+void SIMXR_CALL simxr_SetPredictedDisplayTime(XrTime time, unsigned int count)
+{
+    Control c;
+    state().forcedPredictedTime = time;
+    state().forcedPredictedCount = count;
 }
 
 void SIMXR_CALL simxr_SetStageSupported(int supported)
@@ -607,6 +775,13 @@ void SIMXR_CALL simxr_FailCall(const char* function, XrResult result, int count)
     Control c;
     if (function && count != 0)
         state().failures[function] = {result, count};
+}
+
+void SIMXR_CALL simxr_AnswerCall(const char* function, XrResult result, int count)
+{
+    Control c;
+    if (function && count != 0)
+        state().answers[function] = {result, count};
 }
 
 void SIMXR_CALL simxr_SetTexelCapture(int enabled)

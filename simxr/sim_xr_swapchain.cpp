@@ -16,14 +16,12 @@ namespace simxr {
 
 namespace {
 
-const int64_t formats[] = {GL_SRGB8_ALPHA8, GL_RGBA8};
-
 struct Located {
     Session* session = nullptr;
     Swapchain* chain = nullptr;
 };
 
-Located find(XrSwapchain handle)
+Located find(Handle handle)
 {
     Located l;
     auto c = state().swapchains.find(handle);
@@ -46,12 +44,14 @@ XRAPI_ATTR XrResult XRAPI_CALL enumerateSwapchainFormats(XrSession session, uint
         return e.violation(XR_ERROR_HANDLE_INVALID, "session is not a live session");
     if (!count)
         return e.violation(XR_ERROR_VALIDATION_FAILURE, "the count output must not be null");
-    *count = 2;
+    const std::vector<int64_t>& formats = state().formats;
+    *count = uint32_t(formats.size());
     if (capacity == 0)
         return e.ret(XR_SUCCESS);
-    if (capacity < 2 || !out)
+    if (capacity < formats.size() || !out)
         return e.violation(XR_ERROR_SIZE_INSUFFICIENT, "capacity is less than the count");
-    memcpy(out, formats, sizeof formats);
+    if (!formats.empty())
+        memcpy(out, formats.data(), formats.size() * sizeof formats[0]);
     return e.ret(XR_SUCCESS);
 }
 
@@ -65,13 +65,17 @@ XRAPI_ATTR XrResult XRAPI_CALL createSwapchain(XrSession session, const XrSwapch
         return e.violation(XR_ERROR_HANDLE_INVALID, "session is not a live session");
     if (!info || !swapchain || info->type != XR_TYPE_SWAPCHAIN_CREATE_INFO)
         return e.violation(XR_ERROR_VALIDATION_FAILURE, "a create info of type XR_TYPE_SWAPCHAIN_CREATE_INFO");
-    if (info->format != formats[0] && info->format != formats[1])
+    bool listed = false;
+    for (int64_t format : state().formats)
+        listed = listed || format == info->format;
+    if (!listed)
         return e.violation(XR_ERROR_SWAPCHAIN_FORMAT_UNSUPPORTED, "a format xrEnumerateSwapchainFormats lists");
     if (info->createFlags & XR_SWAPCHAIN_CREATE_PROTECTED_CONTENT_BIT)
         return e.violation(XR_ERROR_FEATURE_UNSUPPORTED, "protected content is not supported");
     if (info->sampleCount != 1)
         return e.violation(XR_ERROR_FEATURE_UNSUPPORTED, "the only sample count is 1");
-    if (info->width == 0 || info->height == 0 || info->width > 4096 || info->height > 4096)
+    if (info->width == 0 || info->height == 0 || info->width > state().maxImageWidth ||
+        info->height > state().maxImageHeight)
         return e.violation(XR_ERROR_VALIDATION_FAILURE, "width and height from 1 to the maximum image size");
     if (info->faceCount != 1 || info->arraySize != 1 || info->mipCount != 1)
         return e.violation(XR_ERROR_FEATURE_UNSUPPORTED, "one face, one array layer, one mip level");
@@ -101,7 +105,7 @@ XRAPI_ATTR XrResult XRAPI_CALL createSwapchain(XrSession session, const XrSwapch
             return e.ret(XR_ERROR_RUNTIME_FAILURE);
         }
     }
-    const uint64_t handle = newHandle(KIND_SWAPCHAIN);
+    const Handle handle = newHandle(KIND_SWAPCHAIN);
     state().swapchains[handle] = chain;
     SimXrSwapchainInfo infoRecord{};
     infoRecord.session = session;
@@ -113,7 +117,7 @@ XRAPI_ATTR XrResult XRAPI_CALL createSwapchain(XrSession session, const XrSwapch
     memcpy(infoRecord.textures, chain.textures, sizeof chain.textures);
     infoRecord.lastReleased = -1;
     state().swapchainInfos[handle] = infoRecord;
-    *swapchain = handle;
+    *swapchain = handle.as<XrSwapchain>();
     return e.ret(XR_SUCCESS);
 }
 
@@ -176,6 +180,8 @@ XRAPI_ATTR XrResult XRAPI_CALL acquireSwapchainImage(XrSwapchain swapchain, cons
 XRAPI_ATTR XrResult XRAPI_CALL waitSwapchainImage(XrSwapchain swapchain, const XrSwapchainImageWaitInfo* info)
 {
     Entry e("xrWaitSwapchainImage", swapchain);
+    if (info)
+        e.noteArgument(info->timeout);
     SIMXR_FORCED(e);
     Located l = find(swapchain);
     if (!l.chain)
@@ -186,6 +192,15 @@ XRAPI_ATTR XrResult XRAPI_CALL waitSwapchainImage(XrSwapchain swapchain, const X
         return e.violation(XR_ERROR_CALL_ORDER_INVALID, "xrWaitSwapchainImage with no image acquired");
     if (l.chain->waitedFront)
         return e.violation(XR_ERROR_CALL_ORDER_INVALID, "xrWaitSwapchainImage again before releasing the waited image");
+    if (state().imagesNeverReady) {
+        // Out of the lock: other calls go on while this one waits its timeout out.
+        const XrDuration limit = 2000000000;
+        const XrDuration timeout = info->timeout < 0 ? 0 : info->timeout > limit ? limit : info->timeout;
+        e.guard.unlock();
+        Sleep(DWORD((timeout + 999999) / 1000000));
+        e.guard.lock();
+        return e.ret(XR_TIMEOUT_EXPIRED);
+    }
     l.chain->waitedFront = true;
     return e.ret(l.session->lossPending ? XR_SESSION_LOSS_PENDING : XR_SUCCESS);
 }
@@ -225,7 +240,7 @@ XRAPI_ATTR XrResult XRAPI_CALL releaseSwapchainImage(XrSwapchain swapchain, cons
 
 } // namespace
 
-void destroySwapchain(uint64_t handle)
+void destroySwapchain(Handle handle)
 {
     Located l = find(handle);
     if (!l.chain)

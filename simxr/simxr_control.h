@@ -99,7 +99,21 @@ void SIMXR_CALL simxr_SetHeadPoseFunction(SimXrPoseFunction function, void* user
 // four valid and tracked bits).
 void SIMXR_CALL simxr_SetTrackingFlags(XrSpaceLocationFlags flags);
 void SIMXR_CALL simxr_SetRecommendedViewSize(uint32_t width, uint32_t height);
+// One eye's only (0 left, 1 right).
+void SIMXR_CALL simxr_SetEyeRecommendedViewSize(int eye, uint32_t width, uint32_t height);
+// maxSwapchainImageWidth/Height of the system and the views' maxImageRect, and
+// the largest swapchain xrCreateSwapchain makes (default 4096 x 4096).
+void SIMXR_CALL simxr_SetMaxImageSize(uint32_t width, uint32_t height);
+// viewStateFlags of xrLocateViews from now on, whatever simxr_SetTrackingFlags says
+// (which then applies to the head in a space only); until simxr_Reset.
+void SIMXR_CALL simxr_SetViewStateFlags(XrViewStateFlags flags);
+// Eye `eye`'s pose in the head (default 32 mm either side along +X, no rotation);
+// null restores the default. Any values, NaN included, go into the located view.
+void SIMXR_CALL simxr_SetEyeInHead(int eye, const XrPosef* pose);
 void SIMXR_CALL simxr_SetStageSupported(int supported);
+// Whether XR_EXT_local_floor is offered (default 1): 0 makes a 1.0 instance one
+// without LOCAL_FLOOR.
+void SIMXR_CALL simxr_SetLocalFloorExtension(int offered);
 // The highest API version xrCreateInstance accepts (default 1.1; 1.0 makes a
 // runtime that rejects 1.1 with XR_ERROR_API_VERSION_UNSUPPORTED).
 void SIMXR_CALL simxr_SetMaxApiVersion(XrVersion version);
@@ -120,18 +134,33 @@ void SIMXR_CALL simxr_SetAutoReady(int enabled, unsigned int afterPolls);
 void SIMXR_CALL simxr_SetFocusTarget(XrSessionState state);
 
 typedef enum SimXrEvent {
-    SIMXR_EVENT_READY = 1,        // READY, for a session created with auto-ready off
-    SIMXR_EVENT_EXIT_REQUEST = 2, // STOPPING while running, as a user quitting in the runtime
-    SIMXR_EVENT_LOSS_PENDING = 3, // LOSS_PENDING
-    SIMXR_EVENT_RECENTER = 4,     // a recentre (see the top of this file)
-    SIMXR_EVENT_STOP = 5          // STOPPING while running, not exiting: after xrEndSession,
-                                  // IDLE and (auto-ready permitting) READY again
+    SIMXR_EVENT_READY = 1,                // READY, for a session created with auto-ready off
+    SIMXR_EVENT_EXIT_REQUEST = 2,         // STOPPING while running, as a user quitting in the runtime
+    SIMXR_EVENT_LOSS_PENDING = 3,         // LOSS_PENDING
+    SIMXR_EVENT_RECENTER = 4,             // a recentre (see the top of this file)
+    SIMXR_EVENT_STOP = 5,                 // STOPPING while running, not exiting: after xrEndSession,
+                                          // IDLE and (auto-ready permitting) READY again
+    SIMXR_EVENT_INSTANCE_LOSS_PENDING = 6 // XrEventDataInstanceLossPending, lossTime a period on
 } SimXrEvent;
 // Applies to the latest live session (a recentre needs none).
 void SIMXR_CALL simxr_ScheduleEvent(SimXrEvent event, unsigned int afterPolls);
 
 // shouldRender of xrWaitFrame while VISIBLE or FOCUSED (default 1; always 0 otherwise).
 void SIMXR_CALL simxr_SetShouldRender(int shouldRender);
+
+// While set, xrPollEvent never answers XR_EVENT_UNAVAILABLE: with nothing queued it
+// makes up an event, in turn an interaction profile change, an event of a type no
+// application knows, and the session's current state again (default 0).
+void SIMXR_CALL simxr_SetEventFlood(int flood);
+
+#define SIMXR_NEVER 0xffffffffu
+// The application's xrRequestExitSession queues STOPPING at the `afterPolls`-th
+// later empty poll instead of at once (0, the default); SIMXR_NEVER: not at all.
+void SIMXR_CALL simxr_SetExitStoppingDelay(unsigned int afterPolls);
+
+// The next `count` xrWaitFrame answer `time` as predictedDisplayTime (and change
+// nothing else); count 0 cancels.
+void SIMXR_CALL simxr_SetPredictedDisplayTime(XrTime time, unsigned int count);
 
 // ---------------------------------------------------------------------------
 // Input
@@ -145,8 +174,25 @@ void SIMXR_CALL simxr_SetInteractionProfile(const char* profilePath);
 // Failures
 
 // The next `count` calls of the named runtime function (e.g. "xrGetSystem") return
-// `result` and do nothing else; count < 0: every call until simxr_Reset.
+// `result` and do nothing else; count < 0: every call until simxr_Reset. A child
+// process starts with those SIMXR_FAIL_CALLS names failing for good, e.g.
+// "xrGetSystem=-35".
 void SIMXR_CALL simxr_FailCall(const char* function, XrResult result, int count);
+// The next `count` calls of the function that would return XR_SUCCESS do their
+// work and return `result` instead (XR_SESSION_LOSS_PENDING, XR_TIMEOUT_EXPIRED...);
+// count < 0: every such call until simxr_Reset.
+void SIMXR_CALL simxr_AnswerCall(const char* function, XrResult result, int count);
+
+// ---------------------------------------------------------------------------
+// Swapchains
+
+// The formats xrEnumerateSwapchainFormats offers, in order, and the only ones
+// xrCreateSwapchain accepts (default GL_SRGB8_ALPHA8, GL_RGBA8; a child process
+// takes its default from SIMXR_SWAPCHAIN_FORMATS, e.g. "0x8058,0x881A").
+void SIMXR_CALL simxr_SetSwapchainFormats(const int64_t* formats, uint32_t count);
+// While set, xrWaitSwapchainImage waits out its timeout (at most 2 s) and answers
+// XR_TIMEOUT_EXPIRED: no image ever gets ready (default 0).
+void SIMXR_CALL simxr_SetImagesNeverReady(int never);
 
 // ---------------------------------------------------------------------------
 // Texels
@@ -161,7 +207,8 @@ void SIMXR_CALL simxr_SetTexelCapture(int enabled);
 typedef struct SimXrCall {
     char function[64];
     XrResult result;
-    uint64_t handle; // the call's first handle argument (0 for none)
+    uint64_t handle;  // the call's first handle argument (0 for none)
+    int64_t argument; // xrWaitSwapchainImage: the timeout asked for (ns); else 0
 } SimXrCall;
 unsigned int SIMXR_CALL simxr_GetCallCount(void);
 int SIMXR_CALL simxr_GetCall(unsigned int index, SimXrCall* call);
@@ -249,7 +296,18 @@ int SIMXR_CALL simxr_Available(void);
     X(simxr_SetHeadPoseFunction) \
     X(simxr_SetTrackingFlags) \
     X(simxr_SetRecommendedViewSize) \
+    X(simxr_SetEyeRecommendedViewSize) \
+    X(simxr_SetMaxImageSize) \
+    X(simxr_SetViewStateFlags) \
+    X(simxr_SetEyeInHead) \
     X(simxr_SetStageSupported) \
+    X(simxr_SetLocalFloorExtension) \
+    X(simxr_SetSwapchainFormats) \
+    X(simxr_SetEventFlood) \
+    X(simxr_SetExitStoppingDelay) \
+    X(simxr_SetImagesNeverReady) \
+    X(simxr_SetPredictedDisplayTime) \
+    X(simxr_AnswerCall) \
     X(simxr_SetMaxApiVersion) \
     X(simxr_SetClockMode) \
     X(simxr_GetTime) \

@@ -92,6 +92,29 @@ void SIMXR_CALL simxr_SetRecommendedViewSize(uint32_t width, uint32_t height)
     CALL(simxr_SetRecommendedViewSize)(width, height);
 }
 void SIMXR_CALL simxr_SetStageSupported(int supported) { CALL(simxr_SetStageSupported)(supported); }
+void SIMXR_CALL simxr_SetEyeRecommendedViewSize(int eye, uint32_t width, uint32_t height)
+{
+    CALL(simxr_SetEyeRecommendedViewSize)(eye, width, height);
+}
+void SIMXR_CALL simxr_SetMaxImageSize(uint32_t width, uint32_t height) { CALL(simxr_SetMaxImageSize)(width, height); }
+void SIMXR_CALL simxr_SetViewStateFlags(XrViewStateFlags flags) { CALL(simxr_SetViewStateFlags)(flags); }
+void SIMXR_CALL simxr_SetEyeInHead(int eye, const XrPosef* pose) { CALL(simxr_SetEyeInHead)(eye, pose); }
+void SIMXR_CALL simxr_SetLocalFloorExtension(int offered) { CALL(simxr_SetLocalFloorExtension)(offered); }
+void SIMXR_CALL simxr_SetSwapchainFormats(const int64_t* formats, uint32_t count)
+{
+    CALL(simxr_SetSwapchainFormats)(formats, count);
+}
+void SIMXR_CALL simxr_SetEventFlood(int flood) { CALL(simxr_SetEventFlood)(flood); }
+void SIMXR_CALL simxr_SetExitStoppingDelay(unsigned int afterPolls) { CALL(simxr_SetExitStoppingDelay)(afterPolls); }
+void SIMXR_CALL simxr_SetImagesNeverReady(int never) { CALL(simxr_SetImagesNeverReady)(never); }
+void SIMXR_CALL simxr_SetPredictedDisplayTime(XrTime time, unsigned int count)
+{
+    CALL(simxr_SetPredictedDisplayTime)(time, count);
+}
+void SIMXR_CALL simxr_AnswerCall(const char* function, XrResult result, int count)
+{
+    CALL(simxr_AnswerCall)(function, result, count);
+}
 void SIMXR_CALL simxr_SetMaxApiVersion(XrVersion version) { CALL(simxr_SetMaxApiVersion)(version); }
 void SIMXR_CALL simxr_SetClockMode(SimXrClockMode mode) { CALL(simxr_SetClockMode)(mode); }
 XrTime SIMXR_CALL simxr_GetTime(void) { return CALL(simxr_GetTime)(); }

@@ -34,7 +34,12 @@ file(READ ${zarnik_openxr_lock} zarnik_openxr_pins)
 file(READ ${CMAKE_CURRENT_LIST_FILE} zarnik_openxr_recipe)
 # Always the project's own toolchain, by an absolute path (the cache may hold the
 # path as given on the command line, relative to wherever cmake was started).
-set(zarnik_openxr_toolchain_file ${CMAKE_SOURCE_DIR}/cmake/toolchain-mingw-i686.cmake)
+# The toolchain of the architecture this folder builds.
+if(ZARNIK_ARCH STREQUAL "x64")
+    set(zarnik_openxr_toolchain_file ${CMAKE_SOURCE_DIR}/cmake/toolchain-mingw-x86_64.cmake)
+else()
+    set(zarnik_openxr_toolchain_file ${CMAKE_SOURCE_DIR}/cmake/toolchain-mingw-i686.cmake)
+endif()
 file(READ ${zarnik_openxr_toolchain_file} zarnik_openxr_toolchain)
 string(SHA256 zarnik_openxr_key "${zarnik_openxr_pins}${zarnik_openxr_recipe}${zarnik_openxr_toolchain}")
 

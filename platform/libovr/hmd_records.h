@@ -16,12 +16,18 @@
 extern "C" {
 #endif
 
-// The records below are the runtime's own 32-bit layouts, byte for byte; the
-// checks at the end of this file hold every size, alignment and offset.
+// The records below are the runtime's own layouts, byte for byte, 32- and 64-bit;
+// the checks at the end of this file hold every size, alignment and offset.
 #if defined(__cplusplus)
 #define OVR_ALIGNAS(n) alignas(n)
 #else
 #define OVR_ALIGNAS(n) __attribute__((aligned(n)))
+#endif
+// The vendor aligns a few records to the pointer size.
+#if defined(_WIN64)
+#define OVR_PTR_SIZE 8
+#else
+#define OVR_PTR_SIZE 4
 #endif
 
 typedef int32_t ovrResult;
@@ -105,7 +111,7 @@ typedef struct ovrFovPort {
 
 // An adapter LUID as 8 opaque bytes: a Windows LUID (LowPart, then HighPart) has
 // the same bytes.
-typedef struct OVR_ALIGNAS(4) ovrGraphicsLuid {
+typedef struct OVR_ALIGNAS(OVR_PTR_SIZE) ovrGraphicsLuid {
     char Reserved[8];
 } ovrGraphicsLuid;
 
@@ -132,8 +138,11 @@ typedef enum ovrHmdType {
 
 // Unpadded on 32-bit Windows: the vendor pads after Type and at the end only in
 // 64-bit builds.
-typedef struct ovrHmdDesc {
+typedef struct OVR_ALIGNAS(OVR_PTR_SIZE) ovrHmdDesc {
     ovrHmdType Type;
+#if defined(_WIN64)
+    char Pad0[4];
+#endif
     char ProductName[64];
     char Manufacturer[64];
     short VendorId;
@@ -149,6 +158,9 @@ typedef struct ovrHmdDesc {
     ovrFovPort MaxEyeFov[ovrEye_Count];
     ovrSizei Resolution; // the whole panel, both eyes side by side
     float DisplayRefreshRate;
+#if defined(_WIN64)
+    char Pad1[4];
+#endif
 } ovrHmdDesc;
 
 typedef struct ovrEyeRenderDesc {
@@ -285,7 +297,7 @@ enum {
     ovrLayerFlag_HeadLocked = 0x04,
 };
 
-typedef struct ovrLayerHeader {
+typedef struct OVR_ALIGNAS(OVR_PTR_SIZE) ovrLayerHeader {
     ovrLayerType Type;
     unsigned int Flags;
 } ovrLayerHeader;
@@ -308,10 +320,11 @@ typedef struct ovrViewScaleDesc {
 }
 #endif
 
-// The runtime's 32-bit layouts: size and alignment of each record, then offset and
-// size of each field. A record smaller than the runtime's is written past its end,
-// a field elsewhere is read as garbage, so a layout that differs must not build.
-#if defined(__cplusplus) && defined(_WIN32) && !defined(_WIN64)
+// The runtime's layouts: size and alignment of each record, then offset and size
+// of each field, those that differ between 32- and 64-bit for the architecture
+// built. A record smaller than the runtime's is written past its end, a field
+// elsewhere is read as garbage, so a layout that differs must not build.
+#if defined(__cplusplus) && defined(_WIN32)
 #include <stddef.h>
 #define OVR_CHECK_RECORD(type, size, align) \
     static_assert(sizeof(type) == (size), #type " is not " #size " bytes"); \
@@ -355,34 +368,9 @@ OVR_CHECK_FIELD(ovrFovPort, UpTan, 0, 4);
 OVR_CHECK_FIELD(ovrFovPort, DownTan, 4, 4);
 OVR_CHECK_FIELD(ovrFovPort, LeftTan, 8, 4);
 OVR_CHECK_FIELD(ovrFovPort, RightTan, 12, 4);
-OVR_CHECK_RECORD(ovrGraphicsLuid, 8, 4);
-OVR_CHECK_FIELD(ovrGraphicsLuid, Reserved, 0, 8);
-OVR_CHECK_RECORD(ovrInitParams, 24, 8);
-OVR_CHECK_FIELD(ovrInitParams, Flags, 0, 4);
-OVR_CHECK_FIELD(ovrInitParams, RequestedMinorVersion, 4, 4);
-OVR_CHECK_FIELD(ovrInitParams, LogCallback, 8, 4);
-OVR_CHECK_FIELD(ovrInitParams, UserData, 12, 4);
-OVR_CHECK_FIELD(ovrInitParams, ConnectionTimeoutMS, 16, 4);
 OVR_CHECK_RECORD(ovrErrorInfo, 516, 4);
 OVR_CHECK_FIELD(ovrErrorInfo, Result, 0, 4);
 OVR_CHECK_FIELD(ovrErrorInfo, ErrorString, 4, 512);
-OVR_CHECK_RECORD(ovrHmdDesc, 256, 4);
-OVR_CHECK_FIELD(ovrHmdDesc, Type, 0, 4);
-OVR_CHECK_FIELD(ovrHmdDesc, ProductName, 4, 64);
-OVR_CHECK_FIELD(ovrHmdDesc, Manufacturer, 68, 64);
-OVR_CHECK_FIELD(ovrHmdDesc, VendorId, 132, 2);
-OVR_CHECK_FIELD(ovrHmdDesc, ProductId, 134, 2);
-OVR_CHECK_FIELD(ovrHmdDesc, SerialNumber, 136, 24);
-OVR_CHECK_FIELD(ovrHmdDesc, FirmwareMajor, 160, 2);
-OVR_CHECK_FIELD(ovrHmdDesc, FirmwareMinor, 162, 2);
-OVR_CHECK_FIELD(ovrHmdDesc, AvailableHmdCaps, 164, 4);
-OVR_CHECK_FIELD(ovrHmdDesc, DefaultHmdCaps, 168, 4);
-OVR_CHECK_FIELD(ovrHmdDesc, AvailableTrackingCaps, 172, 4);
-OVR_CHECK_FIELD(ovrHmdDesc, DefaultTrackingCaps, 176, 4);
-OVR_CHECK_FIELD(ovrHmdDesc, DefaultEyeFov, 180, 32);
-OVR_CHECK_FIELD(ovrHmdDesc, MaxEyeFov, 212, 32);
-OVR_CHECK_FIELD(ovrHmdDesc, Resolution, 244, 8);
-OVR_CHECK_FIELD(ovrHmdDesc, DisplayRefreshRate, 252, 4);
 OVR_CHECK_RECORD(ovrEyeRenderDesc, 72, 4);
 OVR_CHECK_FIELD(ovrEyeRenderDesc, Eye, 0, 4);
 OVR_CHECK_FIELD(ovrEyeRenderDesc, Fov, 4, 16);
@@ -429,6 +417,73 @@ OVR_CHECK_FIELD(ovrTextureSwapChainDesc, SampleCount, 24, 4);
 OVR_CHECK_FIELD(ovrTextureSwapChainDesc, StaticImage, 28, 1);
 OVR_CHECK_FIELD(ovrTextureSwapChainDesc, MiscFlags, 32, 4);
 OVR_CHECK_FIELD(ovrTextureSwapChainDesc, BindFlags, 36, 4);
+OVR_CHECK_RECORD(ovrViewScaleDesc, 60, 4);
+OVR_CHECK_FIELD(ovrViewScaleDesc, HmdToEyePose, 0, 56);
+OVR_CHECK_FIELD(ovrViewScaleDesc, HmdSpaceToWorldScaleInMeters, 56, 4);
+// The records that the vendor lays out differently for 64-bit processes.
+#if defined(_WIN64)
+OVR_CHECK_RECORD(ovrGraphicsLuid, 8, 8);
+OVR_CHECK_FIELD(ovrGraphicsLuid, Reserved, 0, 8);
+OVR_CHECK_RECORD(ovrInitParams, 32, 8);
+OVR_CHECK_FIELD(ovrInitParams, Flags, 0, 4);
+OVR_CHECK_FIELD(ovrInitParams, RequestedMinorVersion, 4, 4);
+OVR_CHECK_FIELD(ovrInitParams, LogCallback, 8, 8);
+OVR_CHECK_FIELD(ovrInitParams, UserData, 16, 8);
+OVR_CHECK_FIELD(ovrInitParams, ConnectionTimeoutMS, 24, 4);
+OVR_CHECK_RECORD(ovrHmdDesc, 264, 8);
+OVR_CHECK_FIELD(ovrHmdDesc, Type, 0, 4);
+OVR_CHECK_FIELD(ovrHmdDesc, ProductName, 8, 64);
+OVR_CHECK_FIELD(ovrHmdDesc, Manufacturer, 72, 64);
+OVR_CHECK_FIELD(ovrHmdDesc, VendorId, 136, 2);
+OVR_CHECK_FIELD(ovrHmdDesc, ProductId, 138, 2);
+OVR_CHECK_FIELD(ovrHmdDesc, SerialNumber, 140, 24);
+OVR_CHECK_FIELD(ovrHmdDesc, FirmwareMajor, 164, 2);
+OVR_CHECK_FIELD(ovrHmdDesc, FirmwareMinor, 166, 2);
+OVR_CHECK_FIELD(ovrHmdDesc, AvailableHmdCaps, 168, 4);
+OVR_CHECK_FIELD(ovrHmdDesc, DefaultHmdCaps, 172, 4);
+OVR_CHECK_FIELD(ovrHmdDesc, AvailableTrackingCaps, 176, 4);
+OVR_CHECK_FIELD(ovrHmdDesc, DefaultTrackingCaps, 180, 4);
+OVR_CHECK_FIELD(ovrHmdDesc, DefaultEyeFov, 184, 32);
+OVR_CHECK_FIELD(ovrHmdDesc, MaxEyeFov, 216, 32);
+OVR_CHECK_FIELD(ovrHmdDesc, Resolution, 248, 8);
+OVR_CHECK_FIELD(ovrHmdDesc, DisplayRefreshRate, 256, 4);
+OVR_CHECK_RECORD(ovrLayerHeader, 8, 8);
+OVR_CHECK_FIELD(ovrLayerHeader, Type, 0, 4);
+OVR_CHECK_FIELD(ovrLayerHeader, Flags, 4, 4);
+OVR_CHECK_RECORD(ovrLayerEyeFov, 152, 8);
+OVR_CHECK_FIELD(ovrLayerEyeFov, Header, 0, 8);
+OVR_CHECK_FIELD(ovrLayerEyeFov, ColorTexture, 8, 16);
+OVR_CHECK_FIELD(ovrLayerEyeFov, Viewport, 24, 32);
+OVR_CHECK_FIELD(ovrLayerEyeFov, Fov, 56, 32);
+OVR_CHECK_FIELD(ovrLayerEyeFov, RenderPose, 88, 56);
+OVR_CHECK_FIELD(ovrLayerEyeFov, SensorSampleTime, 144, 8);
+static_assert(sizeof(ovrSession) == 8 && sizeof(ovrTextureSwapChain) == 8, "handles are pointers");
+#else
+OVR_CHECK_RECORD(ovrGraphicsLuid, 8, 4);
+OVR_CHECK_FIELD(ovrGraphicsLuid, Reserved, 0, 8);
+OVR_CHECK_RECORD(ovrInitParams, 24, 8);
+OVR_CHECK_FIELD(ovrInitParams, Flags, 0, 4);
+OVR_CHECK_FIELD(ovrInitParams, RequestedMinorVersion, 4, 4);
+OVR_CHECK_FIELD(ovrInitParams, LogCallback, 8, 4);
+OVR_CHECK_FIELD(ovrInitParams, UserData, 12, 4);
+OVR_CHECK_FIELD(ovrInitParams, ConnectionTimeoutMS, 16, 4);
+OVR_CHECK_RECORD(ovrHmdDesc, 256, 4);
+OVR_CHECK_FIELD(ovrHmdDesc, Type, 0, 4);
+OVR_CHECK_FIELD(ovrHmdDesc, ProductName, 4, 64);
+OVR_CHECK_FIELD(ovrHmdDesc, Manufacturer, 68, 64);
+OVR_CHECK_FIELD(ovrHmdDesc, VendorId, 132, 2);
+OVR_CHECK_FIELD(ovrHmdDesc, ProductId, 134, 2);
+OVR_CHECK_FIELD(ovrHmdDesc, SerialNumber, 136, 24);
+OVR_CHECK_FIELD(ovrHmdDesc, FirmwareMajor, 160, 2);
+OVR_CHECK_FIELD(ovrHmdDesc, FirmwareMinor, 162, 2);
+OVR_CHECK_FIELD(ovrHmdDesc, AvailableHmdCaps, 164, 4);
+OVR_CHECK_FIELD(ovrHmdDesc, DefaultHmdCaps, 168, 4);
+OVR_CHECK_FIELD(ovrHmdDesc, AvailableTrackingCaps, 172, 4);
+OVR_CHECK_FIELD(ovrHmdDesc, DefaultTrackingCaps, 176, 4);
+OVR_CHECK_FIELD(ovrHmdDesc, DefaultEyeFov, 180, 32);
+OVR_CHECK_FIELD(ovrHmdDesc, MaxEyeFov, 212, 32);
+OVR_CHECK_FIELD(ovrHmdDesc, Resolution, 244, 8);
+OVR_CHECK_FIELD(ovrHmdDesc, DisplayRefreshRate, 252, 4);
 OVR_CHECK_RECORD(ovrLayerHeader, 8, 4);
 OVR_CHECK_FIELD(ovrLayerHeader, Type, 0, 4);
 OVR_CHECK_FIELD(ovrLayerHeader, Flags, 4, 4);
@@ -439,10 +494,8 @@ OVR_CHECK_FIELD(ovrLayerEyeFov, Viewport, 16, 32);
 OVR_CHECK_FIELD(ovrLayerEyeFov, Fov, 48, 32);
 OVR_CHECK_FIELD(ovrLayerEyeFov, RenderPose, 80, 56);
 OVR_CHECK_FIELD(ovrLayerEyeFov, SensorSampleTime, 136, 8);
-OVR_CHECK_RECORD(ovrViewScaleDesc, 60, 4);
-OVR_CHECK_FIELD(ovrViewScaleDesc, HmdToEyePose, 0, 56);
-OVR_CHECK_FIELD(ovrViewScaleDesc, HmdSpaceToWorldScaleInMeters, 56, 4);
 static_assert(sizeof(ovrSession) == 4 && sizeof(ovrTextureSwapChain) == 4, "handles are pointers");
+#endif
 static_assert(sizeof(ovrBool) == 1, "ovrBool is a char");
 static_assert(sizeof(ovrEyeType) == 4 && sizeof(ovrHmdType) == 4 && sizeof(ovrTrackingOrigin) == 4 &&
                   sizeof(ovrControllerType) == 4 && sizeof(ovrTextureType) == 4 && sizeof(ovrTextureFormat) == 4 &&

@@ -84,5 +84,14 @@ void OVR_CALL ovr_GetEyePoses(ovrSession session, long long frameIndex, ovrBool 
     X(ovr_BeginFrame) \
     X(ovr_EndFrame)
 
-// The runtime library's file name for a 32-bit process: LibOVRRT + bits + _ + major.
-#define OVR_RUNTIME_LIBRARY_NAME L"LibOVRRT32_1.dll"
+// The runtime library's file name: LibOVRRT + the process's bits + _ + major. The
+// other bit depth's name is the one a process finds where it looks and cannot load.
+// OVR_RUNTIME_LIBRARY_FILE is the same name for narrow texts.
+#if defined(_WIN64)
+#define OVR_RUNTIME_LIBRARY_FILE "LibOVRRT64_1.dll"
+#define OVR_OTHER_RUNTIME_LIBRARY_NAME L"LibOVRRT32_1.dll"
+#else
+#define OVR_RUNTIME_LIBRARY_FILE "LibOVRRT32_1.dll"
+#define OVR_OTHER_RUNTIME_LIBRARY_NAME L"LibOVRRT64_1.dll"
+#endif
+#define OVR_RUNTIME_LIBRARY_NAME L"" OVR_RUNTIME_LIBRARY_FILE

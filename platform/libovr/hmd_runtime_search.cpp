@@ -26,8 +26,9 @@ bool isAbsolute(const wchar_t* path)
     return drive || unc;
 }
 
-// folder + separator + subfolder + the library's name; false when it does not fit.
-bool libraryPath(wchar_t* out, const wchar_t* folder, const wchar_t* subfolder)
+// folder + separator + subfolder + name; false when it does not fit.
+bool libraryPath(wchar_t* out, const wchar_t* folder, const wchar_t* subfolder,
+                 const wchar_t* name = OVR_RUNTIME_LIBRARY_NAME)
 {
     size_t length = wcslen(folder);
     if (length == 0 || length >= pathCapacity)
@@ -35,7 +36,7 @@ bool libraryPath(wchar_t* out, const wchar_t* folder, const wchar_t* subfolder)
     wmemcpy(out, folder, length);
     if (out[length - 1] != L'\\' && out[length - 1] != L'/')
         out[length++] = L'\\';
-    for (const wchar_t* part : {subfolder, OVR_RUNTIME_LIBRARY_NAME}) {
+    for (const wchar_t* part : {subfolder, name}) {
         const size_t partLength = wcslen(part);
         if (length + partLength >= pathCapacity)
             return false;
@@ -69,8 +70,18 @@ HMODULE loadFrom(const Report& report, const wchar_t* folder, const wchar_t* sub
     if (!libraryPath(path, folder, subfolder))
         return report(HmdRuntimeVerdict::tooLong, folder);
     const DWORD attributes = GetFileAttributesW(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return report(HmdRuntimeVerdict::noSuchFile, path, GetLastError());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD missing = GetLastError();
+        // A process cannot load a runtime of the other bit depth: told apart from
+        // none at all for whoever must say why nothing was found.
+        wchar_t other[pathCapacity];
+        if (libraryPath(other, folder, subfolder, OVR_OTHER_RUNTIME_LIBRARY_NAME)) {
+            const DWORD found = GetFileAttributesW(other);
+            if (found != INVALID_FILE_ATTRIBUTES && !(found & FILE_ATTRIBUTE_DIRECTORY))
+                return report(HmdRuntimeVerdict::otherBitDepth, other);
+        }
+        return report(HmdRuntimeVerdict::noSuchFile, path, missing);
+    }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return report(HmdRuntimeVerdict::isFolder, path);
     const HMODULE library = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

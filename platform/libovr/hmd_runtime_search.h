@@ -16,6 +16,7 @@ enum class HmdRuntimeVerdict {
     tooLong,        // the folder or the file's path is longer than the search takes
     notAbsolute,    // a folder that is not absolute is never used
     noSuchFile,     // no file of the library's name there (systemError says why)
+    otherBitDepth,  // none of the library's name, but the other bit depth's runtime (location)
     isFolder,       // a folder of the library's name
     didNotLoad,     // LoadLibraryExW refused it (systemError says why)
 };
@@ -27,12 +28,15 @@ struct HmdRuntimeSearchStep {
 };
 typedef void (*HmdRuntimeSearchObserver)(const HmdRuntimeSearchStep& step, void* context);
 
-// Loads the first LibOVRRT32_1.dll found, by its full path, in this order:
+// Loads the first runtime of the process's bit depth found (LibOVRRT32_1.dll for a
+// 32-bit process, LibOVRRT64_1.dll for a 64-bit one), by its full path, in this order:
 //   1. the folder named by LIBOVR_DLL_DIR, a developer's override;
 //   2. the vendor's install folder: the Base value of
-//      HKLM\Software\Oculus VR, LLC\Oculus (32-bit view) + Support\oculus-runtime\;
+//      HKLM\Software\Oculus VR, LLC\Oculus (32-bit view, from either bit depth) +
+//      Support\oculus-runtime\, which holds both runtimes;
 //   3. the system folder, where older installs put it.
 // Never the current directory nor the program's folder. A place whose file does not
-// load is passed over. Returns null when no place gives a runtime. An observer, when
-// given, is told of each place in that order, up to the one that loaded.
+// load is passed over, as is one that holds only the other bit depth's runtime.
+// Returns null when no place gives a runtime. An observer, when given, is told of
+// each place in that order, up to the one that loaded.
 HMODULE loadHmdRuntimeLibrary(HmdRuntimeSearchObserver observer = nullptr, void* context = nullptr);

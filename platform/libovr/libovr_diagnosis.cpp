@@ -73,6 +73,12 @@ std::string why(const HmdRuntimeSearchStep& step)
                (step.systemError == ERROR_FILE_NOT_FOUND || step.systemError == ERROR_PATH_NOT_FOUND
                     ? std::string()
                     : " (" + systemErrorText(step.systemError) + ")");
+    case HmdRuntimeVerdict::otherBitDepth:
+#if defined(_WIN64)
+        return location + ": a 32-bit runtime; this process is 64-bit";
+#else
+        return location + ": a 64-bit runtime; this process is 32-bit";
+#endif
     case HmdRuntimeVerdict::isFolder:
         return location + ": a folder, not a file";
     case HmdRuntimeVerdict::didNotLoad:
@@ -127,7 +133,7 @@ void reportLibOvrInUse(const VrRuntimeDescription&, VrReportLine line)
 {
     const HMODULE module = GetModuleHandleW(OVR_RUNTIME_LIBRARY_NAME);
     if (!module) {
-        line("runtime path: none loaded (no LibOVRRT32_1.dll found, or it refused to start)");
+        line("runtime path: none loaded (no " OVR_RUNTIME_LIBRARY_FILE " found, or it refused to start)");
         line("runtime version: none");
         return;
     }

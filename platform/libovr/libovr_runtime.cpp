@@ -5,25 +5,47 @@
 // here, field by field.
 //
 // Kept between operations: the result of the last ovr_Create, for the exception
-// text, and the HMD description read for the context size, whose default fields of
-// view size the eye textures (the description is read once per start-up).
+// text, the HMD description read for the context size, whose default fields of
+// view size the eye textures (the description is read once per start-up), and
+// each eye's last field of view and viewport in a layer.
+//
+// Every pose the runtime gives passes pose_check.h before it goes on: an eye that
+// fails keeps its pose, a head that fails is at the origin.
 #include <windows.h>
 
 #include <stdio.h>
 #include <string.h>
 
+#include <math.h>
+
 #include "platform/libovr/hmd_runtime.h"
 #include "platform/libovr/libovr_diagnosis.h"
+#include "platform/pose_check.h"
 #include "platform/vr_runtime.h"
 
 namespace {
 
+// A chain longer than this is no chain the library can use (each of its textures is
+// set up one by one).
+const int maxSwapChainLength = 16;
+
 struct LibOvrStartup {
     ovrResult createResult = ovrSuccess;
     ovrHmdDesc hmd = {};
+    // The last field of view and viewport each eye's layer side had; shown false
+    // before the first.
+    bool shown[2] = {};
+    ovrFovPort lastFov[2] = {};
+    ovrRecti lastViewport[2] = {};
 };
 
 LibOvrStartup startup;
+
+bool usableFov(const ovrFovPort& fov)
+{
+    return isfinite(fov.UpTan) && isfinite(fov.DownTan) && isfinite(fov.LeftTan) && isfinite(fov.RightTan) &&
+           fov.UpTan + fov.DownTan > 0.0f && fov.LeftTan + fov.RightTan > 0.0f;
+}
 
 ovrSession ovr(VrSession session) { return static_cast<ovrSession>(session); }
 
@@ -81,6 +103,7 @@ void failureText(char* text, int size)
 VrSize contextSize(VrSession session)
 {
     startup.hmd = ovr_GetHmdDesc(ovr(session));
+    startup.shown[0] = startup.shown[1] = false;
     return {startup.hmd.Resolution.w / 2, startup.hmd.Resolution.h / 2};
 }
 
@@ -110,6 +133,12 @@ bool createEyeSwapchain(VrSession session, int, int width, int height, VrSwapcha
     *swapchain = chain;
     *length = 0;
     ovr_GetTextureSwapChainLength(ovr(session), chain, length);
+    if (OVR_SUCCESS(created) && (*length < 1 || *length > maxSwapChainLength)) {
+        ovr_DestroyTextureSwapChain(ovr(session), chain);
+        *swapchain = nullptr;
+        *length = 0;
+        return false;
+    }
     return OVR_SUCCESS(created);
 }
 
@@ -149,7 +178,10 @@ bool enterButtonDown(VrSession session)
 
 VrPose headPose(VrSession session)
 {
-    return toSeam(ovr_GetTrackingState(ovr(session), 0.0, ovrFalse).HeadPose.ThePose);
+    ovrPosef head = ovr_GetTrackingState(ovr(session), 0.0, ovrFalse).HeadPose.ThePose;
+    if (!usablePose(head.Orientation, head.Position))
+        head = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
+    return toSeam(head);
 }
 
 // The runtime writes the poses in place: what it leaves unwritten stays as given.
@@ -159,10 +191,14 @@ void locateEyes(VrSession session, long long frameIndex, const VrFov fov[2], VrP
     for (int eye = 0; eye < 2; ++eye)
         hmdToEyePoses[eye] =
             ovr_GetRenderDesc2(ovr(session), static_cast<ovrEyeType>(eye), toRuntime(fov[eye])).HmdToEyePose;
-    ovrPosef eyePoses[2] = {toRuntime(poses[0]), toRuntime(poses[1])};
-    ovr_GetEyePoses(ovr(session), frameIndex, ovrTrue, hmdToEyePoses, eyePoses, sampleTime);
-    poses[0] = toSeam(eyePoses[0]);
-    poses[1] = toSeam(eyePoses[1]);
+    ovrPosef located[2] = {toRuntime(poses[0]), toRuntime(poses[1])};
+    double time = *sampleTime;
+    ovr_GetEyePoses(ovr(session), frameIndex, ovrTrue, hmdToEyePoses, located, &time);
+    for (int eye = 0; eye < 2; ++eye)
+        if (usablePose(located[eye].Orientation, located[eye].Position))
+            poses[eye] = toSeam(located[eye]);
+    if (isfinite(time))
+        *sampleTime = time;
 }
 
 bool beginFrame(VrSession session, long long frameIndex)
@@ -201,13 +237,26 @@ bool endFrame(VrSession session, long long frameIndex, const VrFrameLayer* frame
     layer.Header.Flags = ovrLayerFlag_TextureOriginAtBottomLeft;
     for (int eye = 0; eye < 2; ++eye) {
         const VrEyeLayer& source = frame->eyes[eye];
+        layer.Fov[eye] = toRuntime(source.fov);
         if (source.swapchain) {
             layer.ColorTexture[eye] = static_cast<ovrTextureSwapChain>(source.swapchain);
             const VrImageRect& image = source.image;
             layer.Viewport[eye] = {{image.x, source.textureHeight - (image.y + image.height)},
                                    {image.width, image.height}};
+            // A window with no area has no field of view and no image: the eye keeps
+            // its last (before any, the headset's default and the whole texture).
+            if (usableFov(layer.Fov[eye]) && image.width > 0 && image.height > 0) {
+                startup.lastFov[eye] = layer.Fov[eye];
+                startup.lastViewport[eye] = layer.Viewport[eye];
+                startup.shown[eye] = true;
+            } else if (!startup.shown[eye]) {
+                startup.lastFov[eye] = startup.hmd.DefaultEyeFov[eye];
+                startup.lastViewport[eye] = {{0, 0}, {source.textureWidth, source.textureHeight}};
+                startup.shown[eye] = true;
+            }
+            layer.Fov[eye] = startup.lastFov[eye];
+            layer.Viewport[eye] = startup.lastViewport[eye];
         }
-        layer.Fov[eye] = toRuntime(source.fov);
         layer.RenderPose[eye] = toRuntime(source.pose);
     }
     layer.SensorSampleTime = frame->sensorSampleTime;
@@ -215,7 +264,12 @@ bool endFrame(VrSession session, long long frameIndex, const VrFrameLayer* frame
     return ovr_EndFrame(ovr(session), frameIndex, nullptr, layers, 1) != ovrError_DisplayLost;
 }
 
-void destroySession(VrSession session) { ovr_Destroy(ovr(session)); }
+// No session was made when ovr_Create failed: then there is none to destroy.
+void destroySession(VrSession session)
+{
+    if (session)
+        ovr_Destroy(ovr(session));
+}
 
 void shutdown() { ovr_Shutdown(); }
 
@@ -226,7 +280,7 @@ void describe(VrRuntimeDescription* description)
 {
     *description = VrRuntimeDescription();
     description->backend = libovrRuntime.backend;
-    const HMODULE module = GetModuleHandleW(L"LibOVRRT32_1.dll");
+    const HMODULE module = GetModuleHandleW(OVR_RUNTIME_LIBRARY_NAME);
     if (!module)
         return;
     wchar_t path[MAX_PATH] = {};

@@ -93,12 +93,12 @@ bool enterHeld(OpenXrRuntime& xr)
     XrActionsSyncInfo sync = {XR_TYPE_ACTIONS_SYNC_INFO};
     sync.countActiveActionSets = 1;
     sync.activeActionSets = &active;
-    if (xrSyncActions(xr.session, &sync) != XR_SUCCESS)
+    if (noted(xr, xrSyncActions(xr.session, &sync)) != XR_SUCCESS)
         return false; // XR_SESSION_NOT_FOCUSED included: every action is inactive then
     XrActionStateGetInfo get = {XR_TYPE_ACTION_STATE_GET_INFO};
     get.action = xr.enterAction;
     XrActionStateBoolean state = {XR_TYPE_ACTION_STATE_BOOLEAN};
-    if (XR_FAILED(xrGetActionStateBoolean(xr.session, &get, &state)))
+    if (XR_FAILED(noted(xr, xrGetActionStateBoolean(xr.session, &get, &state))))
         return false;
     return state.isActive && state.currentState;
 }

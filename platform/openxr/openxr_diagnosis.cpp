@@ -144,6 +144,9 @@ void reportOpenXrInUse(const VrRuntimeDescription& inUse, VrReportLine line)
     line("runtime name: %s", inUse.runtimeName[0] ? inUse.runtimeName : "none (no OpenXR instance)");
     line("runtime version: %s", inUse.runtimeVersion[0] ? inUse.runtimeVersion : "none");
     line("runtime manifest: %s", inUse.manifestPath[0] ? inUse.manifestPath : "none found");
+    // Written when a swap chain could not be made: what the runtime had to offer.
+    if (inUse.swapchainFormats[0])
+        line("swapchain formats the runtime offered: %s", inUse.swapchainFormats);
 }
 
 void reportOpenXrSearch(bool vrInitGaveNoSession, VrReportLine line)

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "platform/environment.h"
+#include "platform/openxr/openxr_parts.h"
 #include "platform/openxr/openxr_runtime.h"
 
 namespace openxr {
@@ -32,6 +33,8 @@ XrResult createWith(OpenXrRuntime& xr, XrVersion apiVersion, const char* const* 
     return xrCreateInstance(&info, &xr.instance);
 }
 
+// Where the loader looks, in its order: XR_RUNTIME_JSON when not elevated, else the
+// active runtime of this process's registry view.
 void findManifest(char* manifest, DWORD size)
 {
     manifest[0] = '\0';
@@ -127,11 +130,15 @@ bool getSystem(OpenXrRuntime& xr, OpenXrFailure& failure)
         return false;
     }
 
-    XrViewConfigurationView views[2] = {{XR_TYPE_VIEW_CONFIGURATION_VIEW}, {XR_TYPE_VIEW_CONFIGURATION_VIEW}};
-    uint32_t count = 0;
-    r = xrEnumerateViewConfigurationViews(xr.instance, xr.system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 2, &count,
-                                          views);
-    if (XR_FAILED(r) || count != 2) {
+    OfferedList<XrViewConfigurationView> views;
+    r = enumerateAll(
+        views,
+        [&](uint32_t capacity, uint32_t* count, XrViewConfigurationView* items) {
+            return xrEnumerateViewConfigurationViews(xr.instance, xr.system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO,
+                                                     capacity, count, items);
+        },
+        XrViewConfigurationView{XR_TYPE_VIEW_CONFIGURATION_VIEW});
+    if (XR_FAILED(r) || views.count != 2) {
         failure = {"xrEnumerateViewConfigurationViews",
                    XR_FAILED(r) ? r : XR_ERROR_VIEW_CONFIGURATION_TYPE_UNSUPPORTED};
         return false;
@@ -139,7 +146,7 @@ bool getSystem(OpenXrRuntime& xr, OpenXrFailure& failure)
     XrSystemProperties properties = {XR_TYPE_SYSTEM_PROPERTIES};
     xrGetSystemProperties(xr.instance, xr.system, &properties);
     for (int eye = 0; eye < 2; ++eye) {
-        uint32_t w = views[eye].recommendedImageRectWidth, h = views[eye].recommendedImageRectHeight;
+        uint32_t w = views.items[eye].recommendedImageRectWidth, h = views.items[eye].recommendedImageRectHeight;
         // Never beyond what a swapchain may be, never empty.
         const uint32_t maxW = properties.graphicsProperties.maxSwapchainImageWidth;
         const uint32_t maxH = properties.graphicsProperties.maxSwapchainImageHeight;
@@ -152,20 +159,26 @@ bool getSystem(OpenXrRuntime& xr, OpenXrFailure& failure)
     }
 
     // Opaque where offered (every PC headset), else the runtime's first choice.
-    XrEnvironmentBlendMode modes[8];
-    count = 0;
-    r = xrEnumerateEnvironmentBlendModes(xr.instance, xr.system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 8, &count,
-                                         modes);
-    if (XR_FAILED(r) && r != XR_ERROR_SIZE_INSUFFICIENT) {
+    OfferedList<XrEnvironmentBlendMode> modes;
+    r = enumerateAll(
+        modes,
+        [&](uint32_t capacity, uint32_t* count, XrEnvironmentBlendMode* items) {
+            return xrEnumerateEnvironmentBlendModes(xr.instance, xr.system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO,
+                                                    capacity, count, items);
+        },
+        XR_ENVIRONMENT_BLEND_MODE_OPAQUE);
+    if (XR_FAILED(r)) {
         failure = {"xrEnumerateEnvironmentBlendModes", r};
         return false;
     }
-    xr.blendMode = count > 0 ? modes[0] : XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
-    for (uint32_t i = 0; i < count && i < 8; ++i)
-        if (modes[i] == XR_ENVIRONMENT_BLEND_MODE_OPAQUE)
-            xr.blendMode = modes[i];
+    xr.blendMode = modes.count > 0 ? modes.items[0] : XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
+    for (uint32_t i = 0; i < modes.count; ++i)
+        if (modes.items[i] == XR_ENVIRONMENT_BLEND_MODE_OPAQUE)
+            xr.blendMode = modes.items[i];
     return true;
 }
+
+bool integrityIsElevated(DWORD integrityLevel) { return integrityLevel > SECURITY_MANDATORY_MEDIUM_RID; }
 
 bool processIsElevated()
 {
@@ -178,14 +191,12 @@ bool processIsElevated()
     if (GetTokenInformation(token, TokenIntegrityLevel, buffer, sizeof buffer, &size)) {
         const TOKEN_MANDATORY_LABEL* label = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buffer);
         const DWORD count = *GetSidSubAuthorityCount(label->Label.Sid);
-        high = count > 0 && *GetSidSubAuthority(label->Label.Sid, count - 1) > SECURITY_MANDATORY_MEDIUM_RID;
+        high = count > 0 && integrityIsElevated(*GetSidSubAuthority(label->Label.Sid, count - 1));
     }
     CloseHandle(token);
     return high;
 }
 
-// Where the loader looks, in its order: XR_RUNTIME_JSON when not elevated, else the
-// active runtime of this process's registry view.
 const char* resultName(XrResult result)
 {
     switch (result) {

@@ -1,7 +1,8 @@
 // openxrRuntime: the runtime seam's operations on the OpenXR backend. The one
 // OpenXrRuntime lives here; the seam's session handle is its address and an eye's
 // swapchain handle the address of that eye's record, since OpenXR's own handles
-// are 64-bit on this 32-bit platform. Poses cross the seam field by field (an
+// are 64-bit integers on x86, wider than a pointer there (and pointers on x64:
+// nothing here takes them for either). Poses cross the seam field by field (an
 // XrPosef and a VrPose are both a quaternion x, y, z, w, then a position x, y, z);
 // fields of view go in as tangents and out to the layer as angles.
 #include <math.h>
@@ -109,10 +110,11 @@ void pollStatus(VrSession session, VrSessionStatus* status)
 {
     OpenXrRuntime& xr = runtimeOf(session);
     const openxr::OpenXrRequests requests = openxr::pollEvents(xr);
-    status->quitRequested = requests.quit;
+    // STOPPING pauses: no frame until READY begins the session again.
+    status->quitRequested = xr.leaving;
     status->recenterRequested = requests.recentre;
     status->hasInputFocus = openxr::focused(xr);
-    status->frameToBegin = xr.running;
+    status->frameToBegin = xr.running && !xr.leaving && !xr.lost;
     status->sessionLost = xr.lost;
 }
 
@@ -121,7 +123,8 @@ void recenter(VrSession session) { openxr::recentre(runtimeOf(session)); }
 bool enterButtonDown(VrSession session) { return openxr::enterHeld(runtimeOf(session)); }
 
 // The head at the frame's display time, as the eyes will be: the frame is waited
-// for here when Enter asks first. Where it cannot be located, at the origin.
+// for here when Enter asks first. Where it cannot be located (or its pose is not
+// one to use), at the origin.
 VrPose headPose(VrSession session)
 {
     XrPosef head = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
@@ -136,8 +139,9 @@ void locateEyes(VrSession session, long long frameIndex, const VrFov fov[2], VrP
     OpenXrRuntime& xr = runtimeOf(session);
     if (!openxr::locateEyes(xr))
         return;
-    poses[0] = toSeam(xr.views[0].pose);
-    poses[1] = toSeam(xr.views[1].pose);
+    for (int eye = 0; eye < 2; ++eye)
+        if (xr.eyeLocated[eye])
+            poses[eye] = toSeam(xr.views[eye].pose);
     *sampleTime = static_cast<double>(xr.frameState.predictedDisplayTime) * 1e-9;
 }
 
@@ -185,6 +189,7 @@ void describe(VrRuntimeDescription* description)
 {
     description->backend = openxrRuntime.backend;
     description->runtimeName[0] = description->runtimeVersion[0] = description->manifestPath[0] = '\0';
+    description->swapchainFormats[0] = '\0';
     if (!openXr.instance)
         return;
     snprintf(description->runtimeName, sizeof description->runtimeName, "%s", openXr.properties.runtimeName);
@@ -193,6 +198,7 @@ void describe(VrRuntimeDescription* description)
              static_cast<unsigned>(XR_VERSION_MAJOR(v)), static_cast<unsigned>(XR_VERSION_MINOR(v)),
              static_cast<unsigned>(XR_VERSION_PATCH(v)));
     snprintf(description->manifestPath, sizeof description->manifestPath, "%s", openXr.manifest);
+    snprintf(description->swapchainFormats, sizeof description->swapchainFormats, "%s", openXr.offeredFormats);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "platform/openxr/openxr_parts.h"
+#include "platform/pose_check.h"
 #include "platform/vr_pose_math.h"
 
 namespace openxr {
@@ -17,10 +18,10 @@ namespace {
 // default eye height).
 const float defaultEyeHeight = 1.675f;
 
-bool offered(const XrReferenceSpaceType* types, uint32_t count, XrReferenceSpaceType type)
+bool offered(const OfferedList<XrReferenceSpaceType>& types, XrReferenceSpaceType type)
 {
-    for (uint32_t i = 0; i < count; ++i)
-        if (types[i] == type)
+    for (uint32_t i = 0; i < types.count; ++i)
+        if (types.items[i] == type)
             return true;
     return false;
 }
@@ -30,7 +31,7 @@ XrResult makeSpace(OpenXrRuntime& xr, XrReferenceSpaceType type, const XrPosef& 
     XrReferenceSpaceCreateInfo info = {XR_TYPE_REFERENCE_SPACE_CREATE_INFO};
     info.referenceSpaceType = type;
     info.poseInReferenceSpace = pose;
-    const XrResult r = xrCreateReferenceSpace(xr.session, &info, &space);
+    const XrResult r = noted(xr, xrCreateReferenceSpace(xr.session, &info, &space));
     if (XR_FAILED(r))
         space = XR_NULL_HANDLE;
     return r;
@@ -53,7 +54,8 @@ bool locateIn(OpenXrRuntime& xr, XrSpace base, XrPosef& head)
     if (!xr.viewSpace || !base || xr.latestTime <= 0)
         return false;
     XrSpaceLocation location = {XR_TYPE_SPACE_LOCATION};
-    if (XR_FAILED(xrLocateSpace(xr.viewSpace, base, xr.latestTime, &location)) || !located(location))
+    if (XR_FAILED(noted(xr, xrLocateSpace(xr.viewSpace, base, xr.latestTime, &location))) || !located(location) ||
+        !usablePose(location.pose.orientation, location.pose.position))
         return false;
     head = location.pose;
     return true;
@@ -76,7 +78,7 @@ bool rezero(OpenXrRuntime& xr)
     if (XR_FAILED(makeSpace(xr, xr.floorType, pose, rezeroed)))
         return false;
     if (xr.space)
-        xrDestroySpace(xr.space);
+        noted(xr, xrDestroySpace(xr.space));
     xr.space = rezeroed;
     return true;
 }
@@ -85,20 +87,22 @@ bool rezero(OpenXrRuntime& xr)
 
 bool createSpaces(OpenXrRuntime& xr, OpenXrFailure& failure)
 {
-    XrReferenceSpaceType types[16];
-    uint32_t count = 0;
-    XrResult r = xrEnumerateReferenceSpaces(xr.session, 16, &count, types);
-    if (XR_FAILED(r) && r != XR_ERROR_SIZE_INSUFFICIENT) {
+    OfferedList<XrReferenceSpaceType> types;
+    XrResult r = enumerateAll(
+        types,
+        [&](uint32_t capacity, uint32_t* count, XrReferenceSpaceType* items) {
+            return xrEnumerateReferenceSpaces(xr.session, capacity, count, items);
+        },
+        XR_REFERENCE_SPACE_TYPE_VIEW);
+    if (XR_FAILED(r)) {
         failure = {"xrEnumerateReferenceSpaces", r};
         return false;
     }
-    if (count > 16)
-        count = 16;
     const bool localFloor = XR_VERSION_MINOR(xr.apiVersion) >= 1 || xr.localFloorExtension;
-    if (localFloor && offered(types, count, XR_REFERENCE_SPACE_TYPE_LOCAL_FLOOR)) {
+    if (localFloor && offered(types, XR_REFERENCE_SPACE_TYPE_LOCAL_FLOOR)) {
         xr.floorType = XR_REFERENCE_SPACE_TYPE_LOCAL_FLOOR;
         xr.floorHeight = 0.0f;
-    } else if (offered(types, count, XR_REFERENCE_SPACE_TYPE_STAGE)) {
+    } else if (offered(types, XR_REFERENCE_SPACE_TYPE_STAGE)) {
         xr.floorType = XR_REFERENCE_SPACE_TYPE_STAGE;
         xr.floorHeight = 0.0f;
     } else {
@@ -128,7 +132,7 @@ void recentre(OpenXrRuntime& xr)
 
 void rezeroIfPending(OpenXrRuntime& xr)
 {
-    if (xr.rezeroPending)
+    if (xr.rezeroPending && !xr.lost)
         xr.rezeroPending = !rezero(xr);
 }
 

@@ -1,6 +1,7 @@
 // getEyeTransforms called before any vrInit: the runtime is not loaded, so every
-// query answers zeroed, and the host's eye fields are still null. The call returns
-// without a crash or a JNI violation. A program of its own, so that no earlier
+// query answers zeroed (a zero quaternion is no pose: the identity poses stay), and
+// the host's eye fields are still null. The call returns without a crash or a JNI
+// violation. A program of its own, so that no earlier
 // test has loaded the runtime or filled the cached ids.
 #include <NET_zarnik_console_VR.h>
 
@@ -39,8 +40,8 @@ TEST(TrackingBeforeInit, returnsWithoutCrashOrViolationAndTouchesNoHostTransform
         if (c.function.rfind("Exception", 0) != 0)
             lastCall = c.function + " " + c.detail;
     EXPECT_EQ(lastCall, "GetStaticObjectField leftEyeTransform");
-    const VrPose zero[2] = {};
-    EXPECT_EQ(memcmp(vrBridgeState.eyePoses, zero, sizeof zero), 0);
+    const VrPose identity[2] = {{{0.0f, 0.0f, 0.0f, 1.0f}, {}}, {{0.0f, 0.0f, 0.0f, 1.0f}, {}}};
+    EXPECT_EQ(memcmp(vrBridgeState.eyePoses, identity, sizeof identity), 0);
     EXPECT_EQ(vrBridgeState.sensorSampleTime, 0.0);
     EXPECT_EQ(vrBridgeState.frameIndex, 0);
     EXPECT_EQ(simhmd_GetCallCount(), 0u) << "a runtime call reached the runtime before it was initialised";

@@ -81,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"turnedRight", 100.0, {0.0f, -halfSqrt2, 0.0f, halfSqrt2}, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, -90.0f},
         HeadCase{
             "pitchedStraightDown", 100.0, {-halfSqrt2, 0.0f, 0.0f, halfSqrt2}, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 0.0f},
-        HeadCase{"nearlyStraightDownAndTurned", 100.0, nearlyDownTurnedLeft30, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 0.0f}),
+        HeadCase{"nearlyStraightDownAndTurned", 100.0, nearlyDownTurnedLeft30, {0.0f, 1.6f, 0.0f}, 0.0f, -0.0f, 0.0f},
+        // A head pose that is not one is not located: the pilot moves by nothing.
+        HeadCase{"orientationXNaN", 100.0, {NAN, 0.0f, 0.0f, 1.0f}, {0.3f, 1.6f, 0.5f}, 0.0f, -0.0f, 0.0f},
+        HeadCase{"orientationHuge", 100.0, {0.0f, 1e30f, 0.0f, 1e30f}, {0.3f, 1.6f, 0.5f}, 0.0f, -0.0f, 0.0f},
+        HeadCase{"positionAbsurd", 100.0, identityQuat, {1e30f, 1.6f, 0.5f}, 0.0f, -0.0f, 0.0f}),
     [](const ::testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LocomotionTest, headAtTheOriginFacingForwardPassesANegatedZeroForward)

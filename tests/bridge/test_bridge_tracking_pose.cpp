@@ -201,9 +201,21 @@ TEST_F(TrackingFrameTest, handsEachEyeTheIdentityMovedThenSpunAndStoresTheResult
     }
 }
 
-// --- poses that are not numbers ----------------------------------------------------
+// --- poses that are not poses ------------------------------------------------------
+// Not numbers, no rotation (zero, or far from unit length), or further out than any
+// headset is tracked: the eye a fault reaches keeps its last pose, the other eye
+// follows the head.
 
-enum class Bad { HeadPositionNaN, HeadOrientationInfinite, LeftEyeOffsetNaN };
+enum class Bad {
+    HeadPositionNaN,
+    HeadOrientationInfinite,
+    HeadOrientationXNaN,
+    HeadOrientationHuge,
+    HeadOrientationZero,
+    HeadPositionAbsurd,
+    LeftEyeOffsetNaN,
+    RightEyeOffsetAbsurd
+};
 
 struct NonFiniteCase {
     const char* name;
@@ -230,18 +242,37 @@ protected:
             setHeadPose(identityQuat, {nan, 1.6f, 0.0f});
         if (bad == Bad::HeadOrientationInfinite)
             setHeadPose({0.0f, 0.0f, 0.0f, inf}, {0.1f, 1.6f, 0.0f});
-        if (bad == Bad::LeftEyeOffsetNaN) {
+        if (bad == Bad::HeadOrientationXNaN)
+            setHeadPose({nan, 0.0f, 0.0f, 1.0f}, {0.1f, 1.6f, 0.0f});
+        if (bad == Bad::HeadOrientationHuge)
+            setHeadPose({0.0f, 1e30f, 0.0f, 1e30f}, {0.1f, 1.6f, 0.0f});
+        if (bad == Bad::HeadOrientationZero)
+            setHeadPose({0.0f, 0.0f, 0.0f, 0.0f}, {0.1f, 1.6f, 0.0f});
+        if (bad == Bad::HeadPositionAbsurd)
+            setHeadPose(identityQuat, {1e30f, 1.6f, 0.0f});
+        if (bad == Bad::LeftEyeOffsetNaN || bad == Bad::RightEyeOffsetAbsurd) {
             SimHmdProfile profile;
             simhmd_GetProfile(&profile);
-            profile.hmdToEyePose[0].Position.x = nan;
+            if (bad == Bad::LeftEyeOffsetNaN)
+                profile.hmdToEyePose[0].Position.x = nan;
+            else
+                profile.hmdToEyePose[1].Position.z = -2000.0f;
             simhmd_SetProfile(&profile);
+            // The head moves on: an eye the fault does not reach follows it.
+            setHeadPose({0.0f, halfSqrt2, 0.0f, halfSqrt2}, {0.5f, 1.6f, 0.2f});
         }
     }
 
     void expectOnlyNumbersReachTheHost()
     {
-        for (const jnihost::HostCall& call : hostCalls())
+        for (const jnihost::HostCall& call : hostCalls()) {
             EXPECT_TRUE(finite(call.args)) << call.method << " was handed a value that is not a number";
+            for (float value : call.args)
+                EXPECT_LT(fabsf(value), 1e6f) << call.method << " was handed an absurd value";
+        }
+        // A spin about no axis by no angle is no rotation the runtime gave.
+        for (int eye = 0; eye < 2; ++eye)
+            EXPECT_FALSE(sameFloats(eyeCallArgs(eye, "spin"), {0.0f, 0.0f, 0.0f, 0.0f}));
     }
 };
 
@@ -262,9 +293,11 @@ TEST_P(NonFinitePose, keepsTheLastFiniteEyePoseForTheHostAndTheLayer)
         runFrame();
         expectOnlyNumbersReachTheHost();
         for (int eye = 0; eye < 2; ++eye) {
-            if (!c.eyeHit[eye])
-                continue;
             SCOPED_TRACE(eye == 0 ? "left eye" : "right eye");
+            if (!c.eyeHit[eye]) {
+                EXPECT_FALSE(sameFloats(eyeCallArgs(eye, "moveTo"), finiteMoves[eye])) << "held with the other eye";
+                continue;
+            }
             EXPECT_EQ(memcmp(&vrBridgeState.eyePoses[eye], &finitePoses[eye], sizeof(VrPose)), 0);
             EXPECT_TRUE(sameFloats(eyeCallArgs(eye, "moveTo"), finiteMoves[eye]));
             EXPECT_TRUE(sameFloats(eyeCallArgs(eye, "spin"), finiteSpins[eye]));
@@ -291,12 +324,17 @@ TEST_P(NonFinitePose, isTheIdentityBeforeAnyFinitePose)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runtime, NonFinitePose,
-                         ::testing::Values(NonFiniteCase{"headPositionNaN", Bad::HeadPositionNaN, {true, true}},
-                                           NonFiniteCase{
-                                               "headOrientationInfinite", Bad::HeadOrientationInfinite, {true, true}},
-                                           NonFiniteCase{"leftEyeOffsetNaN", Bad::LeftEyeOffsetNaN, {true, false}}),
-                         [](const ::testing::TestParamInfo<NonFiniteCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Runtime, NonFinitePose,
+    ::testing::Values(NonFiniteCase{"headPositionNaN", Bad::HeadPositionNaN, {true, true}},
+                      NonFiniteCase{"headOrientationInfinite", Bad::HeadOrientationInfinite, {true, true}},
+                      NonFiniteCase{"headOrientationXNaN", Bad::HeadOrientationXNaN, {true, true}},
+                      NonFiniteCase{"headOrientationHuge", Bad::HeadOrientationHuge, {true, true}},
+                      NonFiniteCase{"headOrientationZero", Bad::HeadOrientationZero, {true, true}},
+                      NonFiniteCase{"headPositionAbsurd", Bad::HeadPositionAbsurd, {true, true}},
+                      NonFiniteCase{"leftEyeOffsetNaN", Bad::LeftEyeOffsetNaN, {true, false}},
+                      NonFiniteCase{"rightEyeOffsetAbsurd", Bad::RightEyeOffsetAbsurd, {false, true}}),
+    [](const ::testing::TestParamInfo<NonFiniteCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace tracking

@@ -6,9 +6,12 @@
 # or reaches the GlFunctionTable (currentGlFunctionTable), so every GL call is made
 # in gl/.
 #
-#   check_runtime_seam.sh [--gl] LIBRARY [[--gl] LIBRARY]...
+#   NM=<the architecture's nm> check_runtime_seam.sh [--gl] LIBRARY [[--gl] LIBRARY]...
+#
+# x86 names carry a leading underscore (_ovr_Initialize, __imp__glBindTexture), x64
+# names none (ovr_Initialize, __imp_glBindTexture).
 set -u
-nm="${NM:-i686-w64-mingw32-nm}"
+nm="${NM:?give NM, the nm of the architecture of the libraries}"
 failures=0
 report() { # name, what it must not do, the calls found
   if [ -z "$3" ]; then
@@ -24,11 +27,19 @@ for library in "$@"; do
     gl_allowed=yes
     continue
   fi
-  symbols=$("$nm" -u "$library" | awk '{print $NF}' | sort -u)
   name=$(basename "$library")
-  report "$name" "calls no runtime entry" "$(grep -E '^_(ovr_|xr[A-Z])' <<< "$symbols")"
+  # An nm of the other architecture reads nothing: that must not pass as "no calls".
+  # (nm lists an archive of objects it cannot read with status 0, saying so on stderr.)
+  if ! listing=$("$nm" -u "$library" 2>&1) || grep -q "file format not recognized" <<< "$listing"; then
+    echo "[ FAIL ] $name cannot be read by $nm:"; echo "$listing" | sed 's/^/  /'
+    failures=$((failures + 1))
+    gl_allowed=no
+    continue
+  fi
+  symbols=$(awk 'NF {print $NF}' <<< "$listing" | sort -u)
+  report "$name" "calls no runtime entry" "$(grep -E '^_?(ovr_|xr[A-Z])' <<< "$symbols")"
   if [ "$gl_allowed" = no ]; then
-    report "$name" "makes no GL call" "$(grep -E '^__imp__w?gl[A-Z]|^_currentGlFunctionTable$' <<< "$symbols")"
+    report "$name" "makes no GL call" "$(grep -E '^__imp__?w?gl[A-Z]|^_?currentGlFunctionTable$' <<< "$symbols")"
   fi
   gl_allowed=no
 done

@@ -2,7 +2,8 @@
 // the OpenXR test bed) and no vendor's runtime can be found: with the choice left to
 // `auto` and with `--runtime openxr`, it runs on OpenXR, passes, and its report names
 // the backend, the runtime's name and version and the manifest the loader chose, and
-// the registry value, manifest and library the check itself read.
+// the registry value, manifest and library the check itself read. A runtime that
+// offers no sRGB format ends in the box, and the report names the formats it had.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -35,20 +36,35 @@ std::string fileText(const std::wstring& path)
     return text.str();
 }
 
+enum class Outcome { passes, noSrgbFormat, noHeadset };
+
 struct OpenXrCheckCase {
     const char* name;
     const wchar_t* arguments;
+    const wchar_t* environment; // a variable of the child's, or null
+    Outcome outcome;
 };
 
 class CheckOnOpenXr : public ::testing::TestWithParam<OpenXrCheckCase> { };
 
-INSTANTIATE_TEST_SUITE_P(InAChildProcess, CheckOnOpenXr,
-                         ::testing::Values(OpenXrCheckCase{"chosenByAuto", L"--seconds 2"},
-                                           OpenXrCheckCase{"chosenByName", L"--seconds 2 --runtime openxr"}),
-                         [](const ::testing::TestParamInfo<OpenXrCheckCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    InAChildProcess, CheckOnOpenXr,
+    ::testing::Values(OpenXrCheckCase{"chosenByAuto", L"--seconds 2", nullptr, Outcome::passes},
+                      OpenXrCheckCase{"chosenByName", L"--seconds 2 --runtime openxr", nullptr, Outcome::passes},
+                      // Every Wine process counts as elevated: the loader, and
+                      // so the library, pass the variable over.
+                      OpenXrCheckCase{"runtimeJsonSetWhileElevated", L"--seconds 2",
+                                      L"XR_RUNTIME_JSON=Z:\\nowhere\\other_runtime.json", Outcome::passes},
+                      OpenXrCheckCase{"noSrgbFormatOffered", L"--seconds 2 --runtime openxr",
+                                      L"SIMXR_SWAPCHAIN_FORMATS=0x8058,0x881A,0x1234", Outcome::noSrgbFormat},
+                      // The check asks for the headset again, and names the answer.
+                      OpenXrCheckCase{"noHeadset", L"--seconds 2 --runtime openxr", L"SIMXR_FAIL_CALLS=xrGetSystem=-35",
+                                      Outcome::noHeadset}),
+    [](const ::testing::TestParamInfo<OpenXrCheckCase>& info) { return info.param.name; });
 
-TEST_P(CheckOnOpenXr, passesAndNamesTheBackendTheRuntimeAndItsManifest)
+TEST_P(CheckOnOpenXr, namesTheBackendTheRuntimeAndItsManifestAndPassesWhereTheRuntimeHasAnSrgbFormat)
 {
+    const Outcome outcome = GetParam().outcome;
     ValidationFindings validation;
     validation.begin();
     const std::wstring program = windowsPath(ZARNIK_CHECK_EXE);
@@ -56,7 +72,12 @@ TEST_P(CheckOnOpenXr, passesAndNamesTheBackendTheRuntimeAndItsManifest)
     const std::wstring reportPath = folder + L"\\zarnik-check.txt";
     DeleteFileW(reportPath.c_str());
     std::wstring commandLine = L"\"" + program + L"\" " + GetParam().arguments;
-    std::vector<wchar_t> environment = childEnvironment({L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME"}, {});
+    std::vector<std::wstring> with;
+    if (GetParam().environment)
+        with.push_back(GetParam().environment);
+    std::vector<wchar_t> environment = childEnvironment(
+        {L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"SIMXR_SWAPCHAIN_FORMATS", L"SIMXR_FAIL_CALLS", L"XR_RUNTIME_JSON"},
+        with);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -72,12 +93,13 @@ TEST_P(CheckOnOpenXr, passesAndNamesTheBackendTheRuntimeAndItsManifest)
     CloseHandle(process.hProcess);
     const std::string report = fileText(reportPath);
     ASSERT_TRUE(exited) << report;
-    EXPECT_EQ(status, 0u) << report;
+    const DWORD statuses[] = {0u, static_cast<DWORD>(-1), 3u /* vrInit threw */};
+    EXPECT_EQ(status, statuses[static_cast<int>(outcome)]) << report;
 
     std::string manifest = narrow(windowsPath(ZARNIK_SIMXR_MANIFEST));
     const std::string runtimeLibrary = manifest.substr(0, manifest.find_last_of('\\')) + "\\zarnik_simxr.dll";
     // The library's own record, then what the check read where the loader reads.
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "backend: OpenXR",
         "runtime name: " SIMXR_RUNTIME_NAME,
         "runtime version: 0.1.0",
@@ -85,8 +107,24 @@ TEST_P(CheckOnOpenXr, passesAndNamesTheBackendTheRuntimeAndItsManifest)
         "LIBOVR_DLL_DIR: not set",
         "OpenXR ActiveRuntime (HKLM\\SOFTWARE\\Khronos\\OpenXR\\1, this process's view): " + manifest,
         "OpenXR manifest: " + manifest + ": runtime \"" SIMXR_RUNTIME_NAME "\", library_path \"./zarnik_simxr.dll\"",
-        "OpenXR runtime library (beside the manifest): " + runtimeLibrary + ": loads",
-        "result: PASS"};
+        "OpenXR runtime library (beside the manifest): " + runtimeLibrary + ": loads"};
+    switch (outcome) {
+    case Outcome::passes:
+        expected.push_back("result: PASS");
+        break;
+    case Outcome::noSrgbFormat:
+        expected.push_back("swapchain formats the runtime offered: GL_RGBA8 (0x8058), GL_RGBA16F (0x881A), 0x1234");
+        expected.push_back("ended: start-up error box \"Tarnwick\": Failed to create texture. (the library ends the "
+                           "process after it)");
+        break;
+    case Outcome::noHeadset:
+        expected.push_back("OpenXR instance, made again by the check: made, runtime \"" SIMXR_RUNTIME_NAME "\"");
+        expected.push_back("OpenXR headset, asked again by the check: XR_ERROR_FORM_FACTOR_UNAVAILABLE (-35) from "
+                           "xrGetSystem");
+        expected.push_back("ended: vrInit threw java.lang.RuntimeException: Unable to create OpenXR session! -35 "
+                           "XR_ERROR_FORM_FACTOR_UNAVAILABLE: xrGetSystem");
+        break;
+    }
     std::istringstream lines(report);
     std::vector<std::string> found;
     for (std::string line; std::getline(lines, line);)

@@ -26,6 +26,15 @@ const std::wstring simulatedRuntime = windowsPath(ZARNIK_SIMHMD_DLL);
 const std::wstring unansweringRuntime = windowsPath(ZARNIK_UNANSWERING_RUNTIME_DLL);
 // A copy of the check beside a ZarnikVR.dll that breaks a JNI rule.
 const std::wstring checkBesideMisusingLibrary = windowsPath(ZARNIK_CHECK_BESIDE_MISUSING_LIBRARY);
+// And one beside a ZarnikVR.dll built for the other architecture.
+const std::wstring checkBesideOtherLibrary = windowsPath(ZARNIK_CHECK_BESIDE_OTHER_LIBRARY);
+#if defined(_WIN64)
+const std::string mixedFolders =
+    "ZarnikVR.dll beside zarnik_check.exe is x86 \\(32-bit\\), this check x64 \\(64-bit\\)";
+#else
+const std::string mixedFolders =
+    "ZarnikVR.dll beside zarnik_check.exe is x64 \\(64-bit\\), this check x86 \\(32-bit\\)";
+#endif
 
 struct CheckCase {
     const char* name;
@@ -92,6 +101,16 @@ const CheckCase checkCases[] = {
      5,
      {"JNI use: VIOLATIONS", "ended: time up after 2 s", "result: FAIL \\(exit status 5\\)"},
      &checkBesideMisusingLibrary},
+    {"libraryOfTheOtherArchitecture",
+     L"--seconds 2",
+     nullptr,
+     nullptr,
+     1,
+     {"ended: " + mixedFolders +
+          ": keep each folder's two files together, and give a JVM the library of its own bit "
+          "depth",
+      "result: FAIL \\(exit status 1\\)"},
+     &checkBesideOtherLibrary},
     // The runtime the command line names, and the backend the library says it chose.
     {"namesTheBackendTheLibraryChose",
      L"--seconds 1 --runtime libovr",

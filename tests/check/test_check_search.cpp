@@ -16,6 +16,7 @@
 #include "tests/check/check_run.h"
 #include "tests/support/child_environment.h"
 #include "platform/openxr/openxr_manifest.h"
+#include "platform/libovr/hmd_runtime.h"
 
 namespace {
 
@@ -52,11 +53,21 @@ std::string pattern(const std::wstring& path)
     return escaped;
 }
 
+// The runtime of this process's bit depth, and the other one, which it cannot load.
+const std::string runtimeFile = pattern(OVR_RUNTIME_LIBRARY_NAME);
+const std::string otherRuntimeFile = pattern(OVR_OTHER_RUNTIME_LIBRARY_NAME);
+#if defined(_WIN64)
+const std::string otherBitDepth = ": a 32-bit runtime; this process is 64-bit";
+#else
+const std::string otherBitDepth = ": a 64-bit runtime; this process is 32-bit";
+#endif
+const std::wstring otherBitDepthFolder = searchFolders + L"\\other-bit-depth";
+
 const std::string developerPlace = "libOVR search 1 \\(LIBOVR_DLL_DIR\\): ";
 const std::string installPlace =
     "libOVR search 2 \\(install folder, HKLM\\\\Software\\\\Oculus VR, LLC\\\\Oculus Base, 32-bit view\\): ";
 const std::string systemPlace =
-    "libOVR search 3 \\(system folder\\): .*\\\\system32\\\\LibOVRRT32_1\\.dll: no such file";
+    "libOVR search 3 \\(system folder\\): .*\\\\system32\\\\" + runtimeFile + ": no such file";
 const std::string noneFound = "libOVR runtime: none found in 3 places";
 const std::string notAbsolute = " is not an absolute Windows path \\(a drive letter or \\\\\\\\server\\), so ignored";
 const std::string activeRuntimePlace =
@@ -92,16 +103,24 @@ const SearchCase searchCases[] = {
      emptyFolder.c_str(),
      Registry::nothing,
      nullptr,
-     {developerPlace + pattern(emptyFolder) + "\\\\LibOVRRT32_1\\.dll: no such file", installPlace + "key absent",
+     {developerPlace + pattern(emptyFolder) + "\\\\" + runtimeFile + ": no such file", installPlace + "key absent",
       systemPlace, noneFound, libovrBox}},
+    // Passed over as if absent, and said so.
+    {"onlyTheOtherBitDepthsRuntime",
+     L"--runtime libovr",
+     otherBitDepthFolder.c_str(),
+     Registry::nothing,
+     nullptr,
+     {developerPlace + pattern(otherBitDepthFolder) + "\\\\" + otherRuntimeFile + otherBitDepth,
+      installPlace + "key absent", systemPlace, noneFound, libovrBox}},
     // The system's own reason, on one line.
     {"fileThatDoesNotLoad",
      L"--runtime libovr",
      notALibrary.c_str(),
      Registry::nothing,
      nullptr,
-     {developerPlace + pattern(notALibrary) +
-          "\\\\LibOVRRT32_1\\.dll: the file did not load: [^\\r\\n]*[^ ] \\(system error 193\\)",
+     {developerPlace + pattern(notALibrary) + "\\\\" + runtimeFile +
+          ": the file did not load: [^\\r\\n]*[^ ] \\(system error 193\\)",
       installPlace + "key absent", systemPlace, noneFound, libovrBox}},
     {"installKeyWithoutBase",
      L"--runtime libovr",
@@ -122,7 +141,7 @@ const SearchCase searchCases[] = {
      scriptedRuntimeFolder.c_str(),
      Registry::nothing,
      L"refuse",
-     {developerPlace + pattern(scriptedRuntimeFolder) + "\\\\LibOVRRT32_1\\.dll: loads",
+     {developerPlace + pattern(scriptedRuntimeFolder) + "\\\\" + runtimeFile + ": loads",
       "libOVR runtime's ovr_Initialize, asked again by the check: -3003; its error -3003: "
       "The service is not running \\(test\\)\\.",
       libovrBox}},
@@ -186,8 +205,8 @@ const SearchCase searchCases[] = {
      nullptr,
      Registry::activeRuntime,
      nullptr,
-     {"OpenXR runtime library \\(beside the manifest\\): " + pattern(searchFolders) +
-          "\\\\not-a-library\\\\LibOVRRT32_1\\.dll: the file did not load: [^\\r\\n]*[^ ] \\(system error 193\\)",
+     {"OpenXR runtime library \\(beside the manifest\\): " + pattern(searchFolders) + "\\\\not-a-library\\\\" +
+          runtimeFile + ": the file did not load: [^\\r\\n]*[^ ] \\(system error 193\\)",
       "OpenXR instance, made again by the check: XR_ERROR_[A-Z_]+ \\(-[0-9]+\\) from [a-zA-Z]+", openxrBox},
      L"not-a-library.json"},
     // A GL step that fails for real: the system's text for it, gathered while the box waits.
@@ -196,7 +215,7 @@ const SearchCase searchCases[] = {
      scriptedRuntimeFolder.c_str(),
      Registry::nothing,
      L"preset-pixel-format",
-     {developerPlace + pattern(scriptedRuntimeFolder) + "\\\\LibOVRRT32_1\\.dll: loads",
+     {developerPlace + pattern(scriptedRuntimeFolder) + "\\\\" + runtimeFile + ": loads",
       "GL start-up details: the check repeated the GL window's steps \\(1080x600\\): SetPixelFormat failed\\. "
       "[^\\r\\n]*[^ ] \\(system error [1-9][0-9]*\\)",
       "ended: start-up error box \"Tarnwick\": SetPixelFormat failed\\. .*"}},

@@ -8,6 +8,8 @@
 set -u
 src="$1"
 build="$2"
+# This build folder's architecture alone, as a user of this folder names it.
+arch="$(cat "$build/zarnik-arch")"
 work="$build/tests/demo/script"
 rm -rf "$work"
 mkdir -p "$work"
@@ -28,7 +30,7 @@ mkdir -p "$leftovers_home"
 first_run=1
 [ -d "$build/testbed-demo/prefix" ] && first_run=0
 out="$work/elsewhere"
-as_user "$src/scripts/demo.sh" -B "$build" -- --out "$out" --frames 24 --eye 168x200 >"$work/run.log" 2>&1 </dev/null
+as_user "$src/scripts/demo.sh" -B "$build" --arch "$arch" -- --out "$out" --frames 24 --eye 168x200 >"$work/run.log" 2>&1 </dev/null
 status=$?
 cat "$work/run.log"
 check "a good run with --out ends with status 0" "$status"
@@ -52,7 +54,7 @@ check "and writes nothing into HOME" "$(folder_empty "$leftovers_home" >&2; echo
 # stay as they were.
 listing() { (cd "$out" && find . -type f -printf '%p %s %T@\n' | sort); }
 before="$(listing)"
-as_user "$src/scripts/demo.sh" -B "$build" -- --out "$out" --bogus >"$work/bogus.log" 2>&1 </dev/null
+as_user "$src/scripts/demo.sh" -B "$build" --arch "$arch" -- --out "$out" --bogus >"$work/bogus.log" 2>&1 </dev/null
 status=$?
 cat "$work/bogus.log"
 check "an unknown option fails with status 2" "$([ "$status" -eq 2 ]; echo $?)"
@@ -67,7 +69,7 @@ fake="$work/fake-bin"
 mkdir -p "$fake"
 printf '#!/bin/sh\necho "Xvfb: cannot open the screen (test)" >&2\nexit 1\n' >"$fake/Xvfb"
 chmod +x "$fake/Xvfb"
-PATH="$fake:$PATH" "$src/scripts/demo.sh" -B "$build" -- --out "$work/nodisplay" --frames 24 --eye 168x200 \
+PATH="$fake:$PATH" "$src/scripts/demo.sh" -B "$build" --arch "$arch" -- --out "$work/nodisplay" --frames 24 --eye 168x200 \
   >"$work/nodisplay.log" 2>&1 </dev/null
 status=$?
 cat "$work/nodisplay.log"

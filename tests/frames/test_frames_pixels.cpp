@@ -346,6 +346,9 @@ TEST_F(EyeWindowsInTheHeadset, resizesBetweenFramesGiveEachFrameTheTexelsOfThatF
     }
 }
 
+// A window side of no length has no field of view and no image: its eye keeps the
+// last ones its layer had (never zero tangents or an empty viewport); the texture
+// has nothing of the window.
 struct EmptySide {
     const char* name;
     int w, h;
@@ -357,13 +360,14 @@ class EmptySides : public EyeWindowsInTheHeadset, public ::testing::WithParamInt
 
 INSTANTIATE_TEST_SUITE_P(
     ClientAreas, EmptySides,
-    ::testing::Values(EmptySide{"noWidth0x400", 0, 400, {{0, 1200}, {0, 400}}, {1.0f, 1.0f, 0.0f, 0.0f}},
-                      EmptySide{"noHeight400x0", 400, 0, {{0, 1600}, {400, 0}}, {0.0f, 0.0f, 1.0f, 1.0f}}),
+    ::testing::Values(EmptySide{"noWidth0x400", 0, 400, {{0, 880}, {1280, 720}}, {0.5625f, 0.5625f, 1.0f, 1.0f}},
+                      EmptySide{"noHeight400x0", 400, 0, {{0, 880}, {1280, 720}}, {0.5625f, 0.5625f, 1.0f, 1.0f}}),
     [](const ::testing::TestParamInfo<EmptySide>& info) { return info.param.name; });
 
-TEST_P(EmptySides, giveAnEmptyImageRectangleOfTheirOwnAZeroPairOfTangentsAndATransparentTexture)
+TEST_P(EmptySides, keepTheLastImageRectangleAndTangentsOfTheirEyeAndGiveATransparentTexture)
 {
     const EmptySide& side = GetParam();
+    frame(); // 1280 x 720: the eye's last field of view and rectangle
     left->resize(side.w, side.h);
     RECT client = {};
     GetClientRect(left->handle(), &client);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The runtime search in a 64-bit Windows, where a 32-bit program has a registry view
-# of its own: the install key only in the 32-bit view, a decoy in the 64-bit view.
-# A 32-bit Wine prefix has one view for both, so this runs the search child in a
-# 64-bit (WoW64) prefix of its own, made under the build folder on first use, with
-# no display; its Wine server is stopped at the end.
+# The runtime search in a 64-bit Windows, where the registry has two views: the
+# install key in the 32-bit view, a decoy in the 64-bit view. Either build reads the
+# 32-bit view (the vendor's installer writes it there), and finds its own bit
+# depth's runtime in the folder. A 32-bit Wine prefix has one view for both, so
+# this runs the search child in a 64-bit (WoW64) prefix of its own, made under the
+# build folder on first use, with no display; its Wine server is stopped at the end.
 #
 #   test_loader_search_wow64.sh BUILD_DIR SEARCH_CHILD_EXE RUNTIME_DLL
 set -u
@@ -39,7 +40,7 @@ done
 cp "$child" "$drive/zarnik_wow64/"
 timeout 60 wine 'C:\zarnik_wow64\loader_search_child.exe' 'C:\zarnik_wow64\result.txt' </dev/null
 loaded="$(head -n 1 "$drive/zarnik_wow64/result.txt" 2>/dev/null | tr -d '\r' | tr 'A-Z' 'a-z')"
-expected='c:\zarnik_wow64\install32\support\oculus-runtime\libovrrt32_1.dll'
+expected="c:\\zarnik_wow64\\install32\\support\\oculus-runtime\\$(basename "$runtime" | tr 'A-Z' 'a-z')"
 if [ "$loaded" = "$expected" ]; then
   echo "[ PASS ] the 32-bit view's install key is read: $loaded"
   exit 0

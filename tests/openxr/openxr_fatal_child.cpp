@@ -4,7 +4,7 @@
 //
 //   openxr_fatal_child <mode>
 //   modes: untouched (the runtime as registered, or none), instance-refused,
-//          left-swapchain-refused
+//          left-swapchain-refused, no-srgb-format
 // Exit status 0 means vrInit returned; 2 means the set-up went wrong.
 #include <windows.h>
 
@@ -34,7 +34,10 @@ int main(int argc, char** argv)
             simxr_FailCall("xrCreateInstance", XR_ERROR_INITIALIZATION_FAILED, -1);
         else if (mode == "left-swapchain-refused")
             simxr_FailCall("xrCreateSwapchain", XR_ERROR_RUNTIME_FAILURE, -1);
-        else if (mode != "untouched")
+        else if (mode == "no-srgb-format") {
+            const int64_t linear[] = {0x8058 /* GL_RGBA8 */, 0x881A /* GL_RGBA16F */};
+            simxr_SetSwapchainFormats(linear, 2);
+        } else if (mode != "untouched")
             return 2;
         jnihost::JavaHost host;
         const std::wstring library = programBesideThisOne(L"ZarnikVR.dll");

@@ -98,3 +98,52 @@ HostPose hostPoseOf(const XrPosef& pose, double unitScale)
     out.spin[3] = static_cast<float>(angle * 57.29578);
     return out;
 }
+
+XrQuaternionf yawQuaternion(float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return {0.0f, sinf(half), 0.0f, cosf(half)};
+}
+
+void setHead(float x, float y, float z, float yawDegrees)
+{
+    const XrPosef head{yawQuaternion(yawDegrees), {x, y, z}};
+    simxr_SetHeadPose(&head);
+}
+
+void expectPose(const XrPosef& actual, const XrPosef& expected, const char* what)
+{
+    SCOPED_TRACE(what);
+    EXPECT_NEAR(actual.position.x, expected.position.x, 1e-4f);
+    EXPECT_NEAR(actual.position.y, expected.position.y, 1e-4f);
+    EXPECT_NEAR(actual.position.z, expected.position.z, 1e-4f);
+    const float dot = actual.orientation.x * expected.orientation.x + actual.orientation.y * expected.orientation.y +
+                      actual.orientation.z * expected.orientation.z + actual.orientation.w * expected.orientation.w;
+    EXPECT_NEAR(fabsf(dot), 1.0f, 1e-5f);
+}
+
+void expectHostHasTheLayersViews(const std::vector<jnihost::HostCall>& moveTo,
+                                 const std::vector<jnihost::HostCall>& spin, const SimXrFrame& frame)
+{
+    ASSERT_GE(moveTo.size(), 2u);
+    ASSERT_GE(spin.size(), 2u);
+    for (int eye = 0; eye < 2; ++eye) {
+        SCOPED_TRACE(eye == 0 ? "left eye" : "right eye");
+        const HostPose expected = hostPoseOf(frame.views[eye].pose, 100.0);
+        const jnihost::HostCall& m = moveTo[moveTo.size() - 2 + eye];
+        const jnihost::HostCall& s = spin[spin.size() - 2 + eye];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(m.args[i], expected.moveTo[i], 1e-3f) << "moveTo argument " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(s.args[i], expected.spin[i], 1e-4f) << "spin axis " << i;
+        EXPECT_NEAR(s.args[3], expected.spin[3], 1e-2f) << "spin angle";
+    }
+}
+
+double secondsNow()
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}

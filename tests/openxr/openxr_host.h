@@ -43,3 +43,15 @@ struct HostPose {
     float spin[4];
 };
 HostPose hostPoseOf(const XrPosef& pose, double unitScale);
+
+// The simulated head in the room: at (x, y, z), turned `yawDegrees` left about +Y.
+XrQuaternionf yawQuaternion(float degrees);
+void setHead(float x, float y, float z, float yawDegrees);
+// Within 0.1 mm, and the same rotation (q and -q alike).
+void expectPose(const XrPosef& actual, const XrPosef& expected, const char* what);
+// The host's moveTo and spin of both eyes in the latest getEyeTransforms, left first,
+// against the views the runtime was given in `frame`.
+void expectHostHasTheLayersViews(const std::vector<jnihost::HostCall>& moveTo,
+                                 const std::vector<jnihost::HostCall>& spin, const SimXrFrame& frame);
+// Seconds on the performance counter.
+double secondsNow();

@@ -4,6 +4,7 @@
 #include "tests/openxr/openxr_host.h"
 
 #include <math.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -13,50 +14,6 @@
 namespace {
 
 const float pi = 3.14159265f;
-
-XrQuaternionf yawQuaternion(float degrees)
-{
-    const float half = degrees * pi / 360.0f;
-    return {0.0f, sinf(half), 0.0f, cosf(half)};
-}
-
-void setHead(float x, float y, float z, float yawDegrees)
-{
-    const XrPosef head{yawQuaternion(yawDegrees), {x, y, z}};
-    simxr_SetHeadPose(&head);
-}
-
-void expectPose(const XrPosef& actual, const XrPosef& expected, const char* what)
-{
-    SCOPED_TRACE(what);
-    EXPECT_NEAR(actual.position.x, expected.position.x, 1e-4f);
-    EXPECT_NEAR(actual.position.y, expected.position.y, 1e-4f);
-    EXPECT_NEAR(actual.position.z, expected.position.z, 1e-4f);
-    // q and -q are one rotation.
-    const float dot = actual.orientation.x * expected.orientation.x + actual.orientation.y * expected.orientation.y +
-                      actual.orientation.z * expected.orientation.z + actual.orientation.w * expected.orientation.w;
-    EXPECT_NEAR(fabsf(dot), 1.0f, 1e-5f);
-}
-
-// The host's moveTo and spin of both eyes in the latest getEyeTransforms, left first,
-// against the views the runtime was given for that frame.
-void expectHostHasTheLayersViews(const std::vector<jnihost::HostCall>& moveTo,
-                                 const std::vector<jnihost::HostCall>& spin, const SimXrFrame& frame)
-{
-    ASSERT_GE(moveTo.size(), 2u);
-    ASSERT_GE(spin.size(), 2u);
-    for (int eye = 0; eye < 2; ++eye) {
-        SCOPED_TRACE(eye == 0 ? "left eye" : "right eye");
-        const HostPose expected = hostPoseOf(frame.views[eye].pose, 100.0);
-        const jnihost::HostCall& m = moveTo[moveTo.size() - 2 + eye];
-        const jnihost::HostCall& s = spin[spin.size() - 2 + eye];
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(m.args[i], expected.moveTo[i], 1e-3f) << "moveTo argument " << i;
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(s.args[i], expected.spin[i], 1e-4f) << "spin axis " << i;
-        EXPECT_NEAR(s.args[3], expected.spin[3], 1e-2f) << "spin angle";
-    }
-}
 
 struct Texels {
     std::vector<unsigned char> rgba;
@@ -216,7 +173,8 @@ class UserLeaves : public OpenXrHost, public ::testing::WithParamInterface<Leavi
 
 INSTANTIATE_TEST_SUITE_P(Runtime, UserLeaves,
                          ::testing::Values(LeavingCase{"exitRequestThenExiting", SIMXR_EVENT_EXIT_REQUEST, 1},
-                                           LeavingCase{"sessionLoss", SIMXR_EVENT_LOSS_PENDING, 0}),
+                                           LeavingCase{"sessionLoss", SIMXR_EVENT_LOSS_PENDING, 0},
+                                           LeavingCase{"instanceLoss", SIMXR_EVENT_INSTANCE_LOSS_PENDING, 0}),
                          [](const ::testing::TestParamInfo<LeavingCase>& info) { return info.param.name; });
 
 TEST_P(UserLeaves, everyLaterCallCallsQuitVrOnceAndBeginsNoFrame)
@@ -258,13 +216,17 @@ TEST_F(OpenXrContract, aStopThatMakesTheSessionReadyAgainIsNoQuitAndFramesGoOn)
 
 TEST_F(OpenXrContract, aRecentreOfTheRuntimeRezeroesUnderTheHeadWhereItIsNow)
 {
+    // Away from the runtime's origin and turned, so that the library's space is an
+    // offset of the floor's: only a re-zero of its own puts the head back at it.
+    setHead(-0.6f, 1.7f, 0.4f, -40.0f);
     host.vrInit(100);
     frame();
-    // Walked 1 m ahead and 0.5 m right, turned 90 degrees left.
+    // Walked and turned 130 degrees left.
     setHead(0.5f, 1.7f, -1.0f, 90.0f);
     host.clearRecords();
     frame();
-    EXPECT_NEAR(hostCallsOf("moveTo")[0].args[1], 100.0f - 3.2f, 1e-2f) << "the walk shows until the recentre";
+    const XrVector3f walked = lastFrame().views[0].pose.position;
+    EXPECT_GT(fabsf(walked.x + 0.032f) + fabsf(walked.z), 0.5f) << "the walk shows until the recentre";
 
     simxr_ScheduleEvent(SIMXR_EVENT_RECENTER, 0);
     host.clearRecords();
@@ -380,23 +342,40 @@ TEST_F(OpenXrContract, bothEyesImagesAreAcquiredAndWaitedForBeforeEitherIsReleas
     EXPECT_EQ(lastFrame().layerCount, 1u);
 }
 
-TEST_F(OpenXrContract, anImageNeverReadyInTimeLeavesTheFrameWithoutALayerAndIsWaitedForAgainNextFrame)
+TEST_F(OpenXrContract, imagesNeverReadyCostTheFrameAboutTwoDisplayPeriodsAndAreWaitedForAgainNextFrame)
 {
     host.vrInit(100);
     frame();
-    // Every wait of the left eye's frame times out (the bound is ten waits).
-    simxr_FailCall("xrWaitSwapchainImage", XR_TIMEOUT_EXPIRED, 10);
+    simxr_SetImagesNeverReady(1);
     simxr_ClearCalls();
-    frame();
-    EXPECT_EQ(callsOf("xrWaitSwapchainImage"), 11) << "ten for the left eye, one for the right";
-    EXPECT_EQ(callsOf("xrReleaseSwapchainImage"), 1) << "only the right eye's image was ready";
+    host.getEyeTransforms();
+    left.paint();
+    right.paint();
+    const double start = secondsNow();
+    host.submitFrame();
+    const double waited = secondsNow() - start;
+
+    // Both eyes share one budget of two display periods (1/90 s each).
+    long long asked = 0;
+    SimXrCall call;
+    for (unsigned i = 0; simxr_GetCall(i, &call); ++i)
+        if (strcmp(call.function, "xrWaitSwapchainImage") == 0)
+            asked += call.argument;
+    EXPECT_LE(asked, 2 * 11111111ll + 1000000ll) << "nanoseconds of image waits asked for in one frame";
+    // Each eye is asked, the second once the budget is spent without waiting; a
+    // wait that ends early is asked again while the budget lasts, a few times.
+    EXPECT_GE(callsOf("xrWaitSwapchainImage"), 2);
+    EXPECT_LE(callsOf("xrWaitSwapchainImage"), 8);
+    EXPECT_LT(waited, 0.25) << "seconds in submitFrame";
+    EXPECT_EQ(callsOf("xrReleaseSwapchainImage"), 0);
     SimXrFrame f = lastFrame();
     EXPECT_EQ(f.result, XR_SUCCESS);
     EXPECT_EQ(f.layerCount, 0u);
 
+    simxr_SetImagesNeverReady(0);
     simxr_ClearCalls();
     frame();
-    EXPECT_EQ(callsOf("xrAcquireSwapchainImage"), 1) << "the left eye's image is still acquired";
+    EXPECT_EQ(callsOf("xrAcquireSwapchainImage"), 0) << "both images are still acquired";
     f = lastFrame();
     EXPECT_EQ(f.result, XR_SUCCESS);
     EXPECT_EQ(f.layerCount, 1u);

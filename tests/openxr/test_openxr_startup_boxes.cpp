@@ -26,6 +26,7 @@ const BoxCase boxCases[] = {
     {"autoWithNeitherRuntime", "auto", L"untouched", "Failed to initialize libOVR.", false},
     {"runtimeMakesNoInstance", "openxr", L"instance-refused", "Failed to initialize OpenXR.", true},
     {"leftSwapchainRefused", "openxr", L"left-swapchain-refused", "Failed to create texture.", true},
+    {"noSrgbFormatOffered", "openxr", L"no-srgb-format", "Failed to create texture.", true},
 };
 
 class FatalOpenXrStartUp : public ::testing::TestWithParam<BoxCase> { };

@@ -7,7 +7,8 @@
 //   modes: no-runtime (run without LIBOVR_DLL_DIR; touches no simulated headset),
 //          runtime-refuses, other-adapter-low, other-adapter-high (the session's
 //          LUID differs from DXGI's in that half only), left-texture-fails,
-//          right-texture-fails; any of them after "choice=VALUE," runs with
+//          right-texture-fails, huge-chain-length (every chain reports a length
+//          of a million); any of them after "choice=VALUE," runs with
 //          ZARNIK_VR_RUNTIME=VALUE, and "choice=VALUE" alone with the headset as it is
 // Exit status 0 means vrInit returned; 2 means the set-up went wrong. The library's
 // MessageBoxA is watched through its import table, so the log shows the box's
@@ -110,6 +111,8 @@ bool prepareHeadset(std::string mode)
         simhmd_FailSwapChainCreation(1, ovrError_MemoryAllocationFailure);
     } else if (mode == "right-texture-fails") {
         simhmd_FailSwapChainCreation(2, ovrError_MemoryAllocationFailure);
+    } else if (mode == "huge-chain-length") {
+        simhmd_SetReportedSwapChainLength(1000000);
     } else if (!mode.empty()) {
         return false;
     }

@@ -52,6 +52,10 @@ const FatalCase fatalCases[] = {
      upToTheContext + std::vector<std::string>{"sim ovr_GetFovTextureSize eye=0", "sim ovr_CreateTextureSwapChainGL",
                                                "sim ovr_GetFovTextureSize eye=1",
                                                "sim ovr_CreateTextureSwapChainGL failed"}},
+    // A length beyond any chain's is a chain the library cannot use, not a loop.
+    {"swapChainOfAMillionTextures", L"session_fatal_child.exe", "huge-chain-length", "Failed to create texture.",
+     upToTheContext + std::vector<std::string>{"sim ovr_GetFovTextureSize eye=0", "sim ovr_CreateTextureSwapChainGL",
+                                               "sim ovr_DestroyTextureSwapChain"}},
     // The runtime ZARNIK_VR_RUNTIME names, alone; any other value before any runtime
     // is asked. This bed has no OpenXR runtime.
     {"openxrChosenWhereNoneIsRegistered", L"session_fatal_child.exe", "choice=openxr", "Failed to initialize OpenXR.",

@@ -1,6 +1,7 @@
 // The product library in every state but Running: before any vrInit, after a vrInit
 // whose session creation failed (with and without an earlier session's targets
-// left over), after vrDestroy, and vrDestroy twice. The host's JVM must never
+// left over; the natives then call no runtime at all), after vrDestroy, and
+// vrDestroy twice. The host's JVM must never
 // crash, see a JNI violation, or have a stale session or swap chain reach a live
 // runtime. One process walks the states in order, since "before any vrInit" can
 // only be had once per process.
@@ -115,6 +116,7 @@ TEST_F(NativesOutsideARunningSession, returnWithoutACrashAJniViolationOrAStaleHa
 
     failingVrInit();
     frameCallsAndCheck("after the first vrInit failed to create a session");
+    EXPECT_EQ(simhmd_GetCallCount(), 0u) << "a runtime call after the vrInit that threw";
 
     host.vrDestroy();
     host.vrInit(100);
@@ -134,6 +136,7 @@ TEST_F(NativesOutsideARunningSession, returnWithoutACrashAJniViolationOrAStaleHa
     // runtime that this vrInit has initialised again.
     failingVrInit();
     frameCallsAndCheck("after a vrInit that failed following an ended session");
+    EXPECT_EQ(simhmd_GetCallCount(), 0u) << "a runtime call after the vrInit that threw";
     host.vrDestroy();
     EXPECT_EQ(host.violationReport(), "");
 }

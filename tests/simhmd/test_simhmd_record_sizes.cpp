@@ -27,7 +27,8 @@ F exportOf(HMODULE runtime, const char* name)
 }
 
 // A record returned by value comes back through the caller's hidden pointer, passed
-// first: so a plain pointer parameter receives it.
+// first, on x86 and (for a record over 8 bytes) on x64: so a plain pointer parameter
+// receives it.
 using HmdDescCall = void*(OVR_CALL*)(void* out, ovrSession);
 using RenderDescCall = void*(OVR_CALL*)(void* out, ovrSession, ovrEyeType, ovrFovPort);
 using TrackingStateCall = void*(OVR_CALL*)(void* out, ovrSession, double, ovrBool);
@@ -52,7 +53,11 @@ const OutRecord outRecords[] = {
          ovrSession another = nullptr;
          exportOf<decltype(&ovr_Create)>(runtime, "ovr_Create")(&another, static_cast<ovrGraphicsLuid*>(record));
      }},
+#if defined(_WIN64)
+    {"ovrHmdDesc", 264, 260, // 4 unused bytes after Type and at the end
+#else
     {"ovrHmdDesc", 256, 256,
+#endif
      [](HMODULE runtime, ovrSession session, void* record) {
          exportOf<HmdDescCall>(runtime, "ovr_GetHmdDesc")(record, session);
      }},

@@ -16,7 +16,12 @@ import java.awt.Image;
 import java.awt.Toolkit;
 import java.awt.event.WindowAdapter;
 import java.awt.event.WindowEvent;
+import java.io.File;
+import java.io.IOException;
 import java.lang.reflect.InvocationTargetException;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.List;
 
 /**
  * A complete host for ZarnikVR.dll, small enough to copy: an AWT frame with one
@@ -25,8 +30,12 @@ import java.lang.reflect.InvocationTargetException;
  * controller's Enter button to have the pilot follow the head; the runtime's quit
  * request, or closing the frame, ends the loop.
  *
- * <p>Run with a 32-bit JVM, jna.jar on the class path and ZarnikVR.dll on
- * {@code java.library.path}: {@code java -cp classes;jna.jar NET.zarnik.sample.SampleHost}.
+ * <p>Run with jna.jar on the class path, from the folder the package was unzipped
+ * into (or name that folder with {@code -Dzarnik.home=...}):
+ * {@code java -cp classes;jna.jar NET.zarnik.sample.SampleHost}. The host picks the
+ * package's folder for its JVM, {@code x64} for a 64-bit one and {@code x86} for a
+ * 32-bit one, and starts itself again with that folder as {@code java.library.path}
+ * unless the path already holds a ZarnikVR.dll.
  */
 public final class SampleHost {
     /** Host units per metre: this world is in centimetres. */
@@ -105,7 +114,57 @@ public final class SampleHost {
         frame.setVisible(true);
     }
 
-    public static void main(String[] args) throws InterruptedException, InvocationTargetException {
+    /**
+     * The package's folder of ZarnikVR.dll for this JVM: a JVM loads only a library
+     * of its own bit depth ("Can't load IA 32-bit .dll on a AMD 64-bit platform").
+     */
+    static String libraryFolder() {
+        String model = System.getProperty("sun.arch.data.model"); // "32" or "64" on most JVMs
+        if ("64".equals(model) || "32".equals(model)) {
+            return "64".equals(model) ? "x64" : "x86";
+        }
+        String arch = System.getProperty("os.arch", "");
+        if (arch.equals("amd64") || arch.equals("x86_64")) {
+            return "x64";
+        }
+        if (arch.equals("x86") || arch.matches("i[3-6]86")) {
+            return "x86";
+        }
+        throw new IllegalStateException("ZarnikVR.dll is built for x86 and x64 Windows, not for os.arch " + arch);
+    }
+
+    private static boolean libraryOnPath() {
+        for (String folder : System.getProperty("java.library.path", "").split(File.pathSeparator)) {
+            if (!folder.isEmpty() && new File(folder, "ZarnikVR.dll").isFile()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /** This host again, in a JVM like this one, with the package's folder for it as library path. */
+    private static int relaunchWithLibraryFolder(String[] args) throws IOException, InterruptedException {
+        File folder = new File(System.getProperty("zarnik.home", "."), libraryFolder());
+        if (!new File(folder, "ZarnikVR.dll").isFile()) {
+            System.err.println("no ZarnikVR.dll in " + folder.getAbsolutePath()
+                    + ": run from the package's folder, or name it with -Dzarnik.home=...");
+            return 1;
+        }
+        List<String> command = new ArrayList<>();
+        command.add(new File(new File(System.getProperty("java.home"), "bin"), "java").getPath());
+        command.add("-Djava.library.path=" + folder.getAbsolutePath());
+        command.add("-cp");
+        command.add(System.getProperty("java.class.path"));
+        command.add(SampleHost.class.getName());
+        Collections.addAll(command, args);
+        return new ProcessBuilder(command).inheritIO().start().waitFor();
+    }
+
+    public static void main(String[] args) throws InterruptedException, InvocationTargetException, IOException {
+        // VR's first use loads ZarnikVR from java.library.path.
+        if (!libraryOnPath()) {
+            System.exit(relaunchWithLibraryFolder(args));
+        }
         SampleHost[] host = new SampleHost[1];
         // AWT components are made on the event dispatch thread.
         EventQueue.invokeAndWait(() -> host[0] = new SampleHost());
