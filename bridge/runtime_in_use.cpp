@@ -21,3 +21,9 @@ void noteRuntimeInUse(const VrRuntime* runtime)
     snprintf(record.swapchainFormats, sizeof record.swapchainFormats, "%s", description.swapchainFormats);
     memcpy(record.magic, runtimeInUseMagic, sizeof record.magic);
 }
+
+void noteEyeTextureSize(int eye, VrSize size)
+{
+    runtimeInUse.eyeTextureSizes[eye][0] = size.width;
+    runtimeInUse.eyeTextureSizes[eye][1] = size.height;
+}

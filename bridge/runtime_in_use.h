@@ -18,15 +18,21 @@ struct RuntimeInUse {
     char runtimeVersion[64];
     char manifestPath[520];     // OpenXR's runtime manifest the loader chose
     char swapchainFormats[256]; // OpenXR's swapchain formats, once the runtime was asked
+    // The runtime's recommended texture size of each eye (left first), width then
+    // height, as vrInit asked it; 0 before it was asked.
+    int eyeTextureSizes[2][2];
 };
 
 inline constexpr char runtimeInUseSection[8] = ".zvrrun";
-inline constexpr char runtimeInUseMagic[8] = "ZVRRUN2";
+inline constexpr char runtimeInUseMagic[8] = "ZVRRUN3";
 
 // Called by vrInit once it has chosen a runtime (whether or not that runtime then
 // opened a headset), and again before the box of a swap chain not made; null: the
 // choice itself failed.
 void noteRuntimeInUse(const VrRuntime* runtime);
+
+// Called by vrInit with each eye's size as the runtime recommends it.
+void noteEyeTextureSize(int eye, VrSize size);
 
 // The record in a loaded library's image; null when it has none or vrInit has not
 // written it yet.

@@ -1,7 +1,9 @@
 // vrInit brings the runtime, the session, the GL context and the eye render targets
-// up in one call; vrDestroy ends the session and shuts the runtime down. Start-up
-// failures end the process with an error box, except a failed session creation,
-// which the host sees as a RuntimeException.
+// up in one call; vrDestroy ends the session and shuts the runtime down. Each step
+// that fails hands its text back to vrInit, which alone decides what the host sees:
+// a failed session creation is always a RuntimeException; every other start-up
+// failure is an error box that ends the process, or, when the host asked for it with
+// ZARNIK_VR_STARTUP_FAILURE=exception, a RuntimeException with the box's text.
 #include <NET_zarnik_console_VR.h>
 
 #include <stdio.h>
@@ -11,6 +13,7 @@
 
 #include "platform/adapter_query.h"
 #include "gl/eye_render_targets.h"
+#include "platform/environment.h"
 #include "platform/fatal_error.h"
 #include "gl/gl_window.h"
 #include "bridge/host_ids.h"
@@ -43,18 +46,63 @@ void giveHostFreshEyeTransforms(JNIEnv* env, jclass vrClass)
     }
 }
 
-// The runtime's own text: the vendor's "Unable to create OVR session! ..." with its
-// codes, OpenXR's naming its result.
-void throwSessionCreationFailure(JNIEnv* env, const VrRuntime& runtime)
+// How a start-up came to its end.
+struct StartUpEnd {
+    enum class Kind {
+        started,
+        // A box's failure: `text` is the box's text.
+        boxFailure,
+        // The runtime opened no session: its own text, the vendor's "Unable to create
+        // OVR session! ..." with its codes, OpenXR's naming its result.
+        sessionRefused,
+    };
+    Kind kind = Kind::started;
+    const char* text = nullptr;
+};
+
+StartUpEnd boxFailure(const char* text) { return {StartUpEnd::Kind::boxFailure, text}; }
+
+// The box's text, or the runtime's own, asked once the exception's class is found.
+void throwRuntimeException(JNIEnv* env, const StartUpEnd& end, const VrRuntime& runtime)
 {
     // An exception already pending (the host failed above) is the one the host sees.
     if (env->ExceptionCheck())
         return;
     jclass runtimeException = env->FindClass("java/lang/RuntimeException");
     char message[612];
-    runtime.failureText(message, sizeof message);
+    const char* text = end.text;
+    if (end.kind == StartUpEnd::Kind::sessionRefused) {
+        runtime.failureText(message, sizeof message);
+        text = message;
+    }
     if (hostStillUsable(env, runtimeException))
-        env->ThrowNew(runtimeException, message);
+        env->ThrowNew(runtimeException, text);
+}
+
+// What the host wants of a box's failure: a host for which VR is optional asks for
+// the exception, so that its own clean-up runs and nobody has to answer a box.
+enum class BoxFailurePolicy { box, exception, invalid };
+
+const char startupFailureChoiceFailure[] = "ZARNIK_VR_STARTUP_FAILURE must be box or exception.";
+
+// Read anew at each vrInit, as the host may set it just before; empty counts as
+// unset, as ZARNIK_VR_RUNTIME's does, and the case of the value does not count.
+BoxFailurePolicy readBoxFailurePolicy()
+{
+    char value[16];
+    switch (readEnvironmentVariable("ZARNIK_VR_STARTUP_FAILURE", value, sizeof value)) {
+    case EnvironmentValue::unset:
+        return BoxFailurePolicy::box;
+    case EnvironmentValue::tooLong:
+        return BoxFailurePolicy::invalid;
+    case EnvironmentValue::set:
+        break;
+    }
+    if (value[0] == 0 || lstrcmpiA(value, "box") == 0)
+        return BoxFailurePolicy::box;
+    if (lstrcmpiA(value, "exception") == 0)
+        return BoxFailurePolicy::exception;
+    return BoxFailurePolicy::invalid;
 }
 
 // The earlier session's targets, released so that cycles do not grow. Their GL
@@ -92,13 +140,6 @@ std::unique_ptr<EyeColorTarget> makeEyeColorTarget(const VrRuntime& runtime, VrS
     return std::make_unique<EyeColorTarget>(session, chain, size.width, size.height);
 }
 
-// A GL step that failed ends start-up like every other start-up failure.
-void endOnFailure(const GlResult& result)
-{
-    if (!result)
-        fatalError(result.failure);
-}
-
 bool isDefaultAdapter(const LUID& headset)
 {
     const LUID graphics = defaultAdapterLuid();
@@ -111,8 +152,9 @@ enum class StartFailure { none, initialize, headset };
 // state's, with its session. One that initialised but opened no headset is shut
 // down once another has one; when none has, the first runtime's failure stands and
 // the first runtime is left as its failure left it, as the vendor's path always
-// was. The GL window opens after the first runtime that initialises.
-StartFailure openFirstHeadset(const VrRuntimeChoice& choice)
+// was. The GL window opens after the first runtime that initialises; when it cannot
+// be opened, that runtime, the only one initialised, is the state's, with no session.
+StartUpEnd openFirstHeadset(const VrRuntimeChoice& choice)
 {
     VrBridgeState& state = vrBridgeState;
     StartFailure firstFailure = StartFailure::none;
@@ -130,7 +172,12 @@ StartFailure openFirstHeadset(const VrRuntimeChoice& choice)
             initialized[index] = true;
             if (!windowOpen) {
                 // Without a window there would be no context for the render targets below.
-                endOnFailure(glWindow.createWindow(GetModuleHandleW(nullptr)));
+                const GlResult window = glWindow.createWindow(GetModuleHandleW(nullptr));
+                if (!window) {
+                    state.runtime = &runtime;
+                    state.hmdSession = nullptr;
+                    return boxFailure(window.failure);
+                }
                 windowOpen = true;
             }
             failure = runtime.openHeadset(&session, &adapter) ? StartFailure::none : StartFailure::headset;
@@ -152,12 +199,62 @@ StartFailure openFirstHeadset(const VrRuntimeChoice& choice)
     }
     if (opened >= 0) {
         state.runtime = choice.runtimes[opened];
-        return StartFailure::none;
+        return {};
     }
     state.runtime = choice.runtimes[0];
     state.hmdSession = firstSession;
     state.adapterLuid = firstAdapter;
-    return firstFailure;
+    if (firstFailure == StartFailure::initialize)
+        return boxFailure(state.runtime->initializeFailure);
+    return {StartUpEnd::Kind::sessionRefused, nullptr};
+}
+
+// Every step of a start-up after the host's transforms, in order; the first that
+// fails ends it and says how.
+StartUpEnd startUp()
+{
+    VrBridgeState& state = vrBridgeState;
+    const VrRuntimeChoice choice = chooseVrRuntimes();
+    if (choice.count == 0) {
+        noteRuntimeInUse(nullptr);
+        return boxFailure(vrRuntimeChoiceFailure);
+    }
+    const StartUpEnd opened = openFirstHeadset(choice);
+    noteRuntimeInUse(state.runtime);
+    if (opened.kind != StartUpEnd::Kind::started)
+        return opened;
+    const VrRuntime& runtime = *state.runtime;
+
+    if (runtime.checksAdapter && !isDefaultAdapter(state.adapterLuid))
+        return boxFailure("OpenGL supports only the default graphics adapter.");
+
+    const VrSize contextSize = runtime.contextSize(state.hmdSession);
+    const GlResult context = glWindow.createContext(contextSize.width, contextSize.height, runtime.keepsContextWindow);
+    if (!context)
+        return boxFailure(context.failure);
+
+    if (!runtime.bindSession(state.hmdSession, glWindow.deviceContext, glWindow.renderContext))
+        return {StartUpEnd::Kind::sessionRefused, nullptr};
+
+    for (int eye = 0; eye < 2; ++eye) {
+        const VrSize size = runtime.eyeTextureSize(state.hmdSession, eye);
+        noteEyeTextureSize(eye, size);
+        state.eyeColorTargets[eye] = makeEyeColorTarget(runtime, state.hmdSession, eye, size);
+        const EyeColorTarget& target = *state.eyeColorTargets[eye];
+        state.eyeDepthBuffers[eye] = std::make_unique<EyeDepthBuffer>(target.width, target.height);
+        if (!target.swapChain) {
+            // What the runtime offered, for the live check to name while the box waits.
+            noteRuntimeInUse(state.runtime);
+            return boxFailure("Failed to create texture.");
+        }
+    }
+
+    configureEyeCaptures(state.eyeCaptures, state.eyeColorTargets[0]->width);
+
+    glWindow.prepareForFrames();
+
+    runtime.startTracking(state.hmdSession);
+    return {};
 }
 
 } // namespace
@@ -175,54 +272,15 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrInit(JNIEnv* env, jclass vrC
     releaseEarlierEyeTargets();
     releaseEyeCaptures(state.eyeCaptures);
 
-    const VrRuntimeChoice choice = chooseVrRuntimes();
-    if (choice.count == 0) {
-        noteRuntimeInUse(nullptr);
-        fatalError(vrRuntimeChoiceFailure);
-    }
-    const StartFailure failure = openFirstHeadset(choice);
-    noteRuntimeInUse(state.runtime);
-    switch (failure) {
-    case StartFailure::initialize:
-        fatalError(state.runtime->initializeFailure);
-    case StartFailure::headset:
-        state.initThrew = true;
-        throwSessionCreationFailure(env, *state.runtime);
+    // A value the library does not know cannot choose the exception for itself.
+    const BoxFailurePolicy policy = readBoxFailurePolicy();
+    const StartUpEnd end = policy == BoxFailurePolicy::invalid ? boxFailure(startupFailureChoiceFailure) : startUp();
+    if (end.kind == StartUpEnd::Kind::started)
         return;
-    case StartFailure::none:
-        break;
-    }
-    const VrRuntime& runtime = *state.runtime;
-
-    if (runtime.checksAdapter && !isDefaultAdapter(state.adapterLuid))
-        fatalError("OpenGL supports only the default graphics adapter.");
-
-    const VrSize contextSize = runtime.contextSize(state.hmdSession);
-    endOnFailure(glWindow.createContext(contextSize.width, contextSize.height, runtime.keepsContextWindow));
-
-    if (!runtime.bindSession(state.hmdSession, glWindow.deviceContext, glWindow.renderContext)) {
-        state.initThrew = true;
-        throwSessionCreationFailure(env, runtime);
-        return;
-    }
-
-    for (int eye = 0; eye < 2; ++eye) {
-        const VrSize size = runtime.eyeTextureSize(state.hmdSession, eye);
-        state.eyeColorTargets[eye] = makeEyeColorTarget(runtime, state.hmdSession, eye, size);
-        const EyeColorTarget& target = *state.eyeColorTargets[eye];
-        state.eyeDepthBuffers[eye] = std::make_unique<EyeDepthBuffer>(target.width, target.height);
-        if (!target.swapChain) {
-            // What the runtime offered, for the live check to name while the box waits.
-            noteRuntimeInUse(state.runtime);
-            fatalError("Failed to create texture.");
-        }
-    }
-
-    configureEyeCaptures(state.eyeCaptures, state.eyeColorTargets[0]->width);
-
-    glWindow.prepareForFrames();
-
-    runtime.startTracking(state.hmdSession);
+    if (end.kind == StartUpEnd::Kind::boxFailure && policy != BoxFailurePolicy::exception)
+        fatalError(end.text);
+    state.initThrew = true;
+    throwRuntimeException(env, end, *state.runtime);
 }
 
 JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_vrDestroy(JNIEnv* env, jclass vrClass)

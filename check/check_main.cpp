@@ -7,6 +7,11 @@
 //   zarnik_check.exe [--seconds N] [--runtime libovr|openxr|auto]
 //       N from 1 to 3600, default 20; --runtime sets ZARNIK_VR_RUNTIME for the
 //       library (default: as the environment has it)
+//   zarnik_check.exe --probe [--runtime libovr|openxr|auto]
+//       a launcher's pre-flight: one line, whether a runtime can be found where the
+//       library would look, in the order it would try them, and where; no window,
+//       no session, no report file, and the library is never loaded. Exit status 0
+//       when one is found, else 1 (2 for a bad command line).
 //
 // Exit status 0 when the run ended by time or through quitVR with no JNI misuse;
 // otherwise one of check::ExitStatus, or -1 after the library's start-up error box.
@@ -23,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/runtime_in_use.h"
 #include "hostkit/clock.h"
 #include "hostkit/error_box_watch.h"
 #include "check/check_host.h"
@@ -35,13 +41,14 @@
 #include "hostkit/this_program.h"
 #include "check/upload_watch.h"
 #include "platform/environment.h"
+#include "platform/vr_runtime_choice.h"
 #include "platform/system_text.h"
 #include "zarnik_version.h"
 
 namespace {
 
 const char usage[] = "usage: zarnik_check.exe [--seconds N] [--runtime libovr|openxr|auto]   (N from 1 to 3600, "
-                     "default 20)";
+                     "default 20)\n       zarnik_check.exe --probe [--runtime libovr|openxr|auto]";
 
 // Each eye window: half a typical headset's eye texture (1344 x 1600) on each side,
 // so that both fit a screen.
@@ -74,6 +81,49 @@ std::string parse(int argc, char** argv, int& seconds)
     return {};
 }
 
+bool asksForProbe(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--probe") == 0)
+            return true;
+    return false;
+}
+
+// The runtimes' own search, each asked through its table as vrInit would try them;
+// the first found answers.
+int probe(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--probe")
+            continue;
+        if (option == "--runtime" && i + 1 < argc && hostkit::chooseRuntime(argv[i + 1])) {
+            ++i;
+            continue;
+        }
+        std::fprintf(stderr, "zarnik_check: --probe takes only --runtime libovr|openxr|auto, not \"%s\"\n%s\n",
+                     option.c_str(), usage);
+        return check::badArguments;
+    }
+    const VrRuntimeChoice choice = chooseVrRuntimes();
+    if (choice.count == 0) {
+        std::printf("none: %s\n", vrRuntimeChoiceFailure);
+        return 1;
+    }
+    std::string reasons;
+    for (int index = 0; index < choice.count; ++index) {
+        const VrRuntime& runtime = *choice.runtimes[index];
+        char text[2048];
+        if (runtime.locate(text, sizeof text)) {
+            std::printf("found: %s, %s\n", runtime.backend, text);
+            return 0;
+        }
+        reasons += std::string(reasons.empty() ? "" : " | ") + runtime.backend + ": " + text;
+    }
+    std::printf("none: %s\n", reasons.c_str());
+    return 1;
+}
+
 [[noreturn]] void finish(const std::string& howItEnded, int status)
 {
     check::reportEnd(howItEnded, status);
@@ -89,7 +139,7 @@ void endAfterTheLibrarysExit() { hostkit::endProgram(check::libraryBoxStatus); }
 bool isRuntimeStartBox(const std::string& text)
 {
     return text == "Failed to initialize libOVR." || text == "Failed to initialize OpenXR." ||
-           text.rfind("ZARNIK_VR_RUNTIME ", 0) == 0;
+           text.rfind("ZARNIK_VR_RUNTIME ", 0) == 0 || text.rfind("ZARNIK_VR_STARTUP_FAILURE ", 0) == 0;
 }
 
 // On the box watch's thread, while the box waits: the process ends once it is
@@ -128,10 +178,12 @@ using check::reportLine;
 
 int main(int argc, char** argv)
 {
-    // LF alone, as in the report: text mode would end every line in CRLF.
+    // The console in LF alone (the report is in CRLF): text mode would end every line in CRLF.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     setvbuf(stdout, nullptr, _IONBF, 0);
+    if (asksForProbe(argc, argv))
+        hostkit::endProgram(probe(argc, argv));
     if (!check::openReport(hostkit::besideThisProgram(L"zarnik-check.txt")))
         hostkit::endProgram(check::cannotRun);
     std::atexit(endAfterTheLibrarysExit);
@@ -192,6 +244,10 @@ int main(int argc, char** argv)
             c = c == '/' ? '.' : c;
         finish("vrInit threw " + javaName + ": " + thrown->message, check::vrInitThrew);
     }
+    // What a host sizes its eye windows from: a window of that size is copied 1:1.
+    if (const RuntimeInUse* inUse = runtimeInUseOf(GetModuleHandleW(L"ZarnikVR.dll")))
+        reportLine("recommended eye texture size: left %dx%d, right %dx%d", inUse->eyeTextureSizes[0][0],
+                   inUse->eyeTextureSizes[0][1], inUse->eyeTextureSizes[1][0], inUse->eyeTextureSizes[1][1]);
 
     std::vector<double> total, getEyeTransforms, submitFrame, queuedGlWork;
     const LARGE_INTEGER start = hostkit::now();

@@ -21,8 +21,9 @@ void writeLocked(const char* text)
 {
     std::printf("%s\n", text);
     if (reportFile) {
-        std::fputs(text, reportFile);
-        std::fputc('\n', reportFile);
+        for (const char* c = text; *c; ++c)
+            *c == '\n' ? std::fputs("\r\n", reportFile) : std::fputc(*c, reportFile);
+        std::fputs("\r\n", reportFile);
         std::fflush(reportFile);
     }
 }
@@ -32,7 +33,8 @@ void writeLocked(const char* text)
 bool openReport(const std::wstring& path)
 {
     std::lock_guard<std::mutex> guard(reportLock);
-    // Binary: the lines end in LF alone.
+    // Binary, with CRLF written out: a file for Windows, every line of it in CRLF
+    // (the console's stay LF).
     reportFile = _wfopen(path.c_str(), L"wb");
     if (!reportFile)
         std::fprintf(stderr, "zarnik_check: cannot write the report %s: put the program in a folder you can write to\n",

@@ -43,6 +43,10 @@ EyePose eyeInWorld(const float (&eye)[3][4], const Pilot& pilot);
 // window: the longer side spans tangent -1 to 1, the shorter side the same scale.
 void drawSampleWorld(HDC dc, int width, int height, const EyePose& eye);
 
+// Where the renderer puts a world point in that window, in pixels from its top
+// left; false for a point behind the near plane, which it never projects.
+bool projectOnWindow(const EyePose& eye, int width, int height, Vec3 world, POINT& at);
+
 constexpr float floorZ = -150.0f;
 
 // The colours the pictures can be checked against.

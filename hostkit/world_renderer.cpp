@@ -80,6 +80,7 @@ public:
         return true;
     }
 
+    bool ahead(Vec3 c) const { return inside(0, c) >= 0.0f; }
     float focal() const { return focal_; }
     const EyePose& eye() const { return eye_; }
 
@@ -210,6 +211,16 @@ void drawBox(HDC dc, const Camera& camera, const WorldBox& box)
 }
 
 } // namespace
+
+bool projectOnWindow(const EyePose& eye, int width, int height, Vec3 world, POINT& at)
+{
+    const Camera camera(eye, width, height);
+    const Vec3 c = camera.toCamera(world);
+    if (!camera.ahead(c))
+        return false;
+    at = camera.project(c);
+    return true;
+}
 
 void drawSampleWorld(HDC dc, int width, int height, const EyePose& eye)
 {

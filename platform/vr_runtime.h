@@ -17,7 +17,8 @@
 //
 // Start-up, in vrInit, in this order:
 //   initialize()          load and start the runtime (library, instance). Failure:
-//                         the bridge shows the box `initializeFailure` and exits;
+//                         the box `initializeFailure` (the bridge decides whether
+//                         a box's failure is the box or the host's exception);
 //                         a runtime that failed here holds nothing to shut down.
 //   (the bridge opens its GL window)
 //   openHeadset()         find the headset and open what can be opened before a GL
@@ -78,7 +79,8 @@
 // Per frame nothing fails visibly: a runtime reports only a lost session, and
 // allocates nothing after the first frame.
 //
-// After a vrInit that threw, the natives call no runtime operation until the next
+// After a vrInit that threw (a session not opened, or a box's failure turned into
+// the host's exception), the natives call no runtime operation until the next
 // vrInit, but vrDestroy's.
 //
 // Shutdown, in vrDestroy: destroySession(), then shutdown(). Both may run with no
@@ -87,7 +89,8 @@
 //
 // describe() names the runtime in use for the live check and the tests. The live
 // check (zarnik_check.exe) also asks each runtime it tried, through its table and
-// in its own process, why it found what it found (reportInUse, reportSearch).
+// in its own process, why it found what it found (reportInUse, reportSearch), and
+// its probe asks each whether it can be found at all (locate).
 //
 // The runtimes are one list, vrRuntimes at the end of this header; each table is
 // filled by field name.
@@ -212,6 +215,11 @@ struct VrRuntime {
     // was passed over; when vrInit gave no session, also the runtime's own answer
     // to the step that failed, asked again by the check.
     void (*reportSearch)(bool vrInitGaveNoSession, VrReportLine line);
+    // For the live check's probe, in a process that never ran vrInit: whether the
+    // runtime can be found where the library would look, without starting it. True
+    // with "runtime FILE" (the vendor's) or "manifest FILE" (OpenXR) in `text`;
+    // false with why none, in one line. At most size - 1 characters, terminated.
+    bool (*locate)(char* text, int size);
 };
 
 // Each runtime's table is defined in its folder under platform/.

@@ -5,7 +5,8 @@
 # pictures and prints where they are.
 #
 #   scripts/demo.sh [-B BUILD_DIR] [--arch x86|x64|both] [-- demo options: --out DIR --frames N
-#                                    --eye WIDTHxHEIGHT --runtime libovr|openxr]
+#                                    --eye WIDTHxHEIGHT --runtime libovr|openxr|auto]
+#   scripts/demo.sh --help
 #
 # --arch both (the default) runs the demo once for each architecture, x86 from
 # build and x64 from build-x64: the same script gives the same pictures from both.
@@ -20,15 +21,21 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 zarnik_take_builds build both "$@"
 set -- ${zarnik_args[@]+"${zarnik_args[@]}"}
+usage_text() {
+  echo "usage: scripts/demo.sh [-B BUILD_DIR] [--arch x86|x64|both] [-- demo options: --out DIR --frames N" \
+       "--eye WIDTHxHEIGHT --runtime libovr|openxr|auto]"
+  echo "  --frames N            at least 12 (default 216: the script's own length)"
+  echo "  --eye WIDTHxHEIGHT    the eye windows' size, each 16 to 2000 (default 672x800)"
+}
 usage() {
   echo "demo: $*" >&2
-  echo "usage: scripts/demo.sh [-B BUILD_DIR] [--arch x86|x64|both] [-- demo options: --out DIR --frames N" \
-       "--eye WIDTHxHEIGHT --runtime libovr|openxr]" >&2
+  usage_text >&2
   exit 2
 }
 case "${1:-}" in
   "") ;;
   --) shift ;;
+  -h | --help) usage_text; exit 0 ;;
   *) usage "unknown option $1 (the demo's options go after --)" ;;
 esac
 build="$zarnik_build"
@@ -42,12 +49,31 @@ kept() { if [ -d "$out/pictures" ]; then echo "; the last pictures in $out are k
 out="$build/demo-out"
 demo_args=()
 openxr=0
+# Every option is checked here, before anything is built, with the demo's own rules.
 while [ $# -gt 0 ]; do
   case "$1" in
-    --out) [ $# -ge 2 ] || usage "--out takes a folder"; out="$2"; shift 2 ;;
-    --runtime) [ "${2:-}" != openxr ] || openxr=1; demo_args+=("$1" "${2:-}"); shift; [ $# -eq 0 ] || shift ;;
-    *) demo_args+=("$1"); shift ;;
+    -h | --help) usage_text; exit 0 ;;
+    --out | --frames | --eye | --runtime) [ $# -ge 2 ] || usage "missing value after $1" ;;
+    *) usage "unknown option $1" ;;
   esac
+  case "$1" in
+    --out) out="$2" ;;
+    --frames) [[ "$2" =~ ^[0-9]{1,9}$ ]] && [ "$2" -ge 12 ] || usage "--frames takes a number of at least 12" ;;
+    --eye)
+      [[ "$2" =~ ^([0-9]{1,4})x([0-9]{1,4})$ ]] && [ "${BASH_REMATCH[1]}" -ge 16 ] && [ "${BASH_REMATCH[1]}" -le 2000 ] &&
+        [ "${BASH_REMATCH[2]}" -ge 16 ] && [ "${BASH_REMATCH[2]}" -le 2000 ] ||
+        usage "--eye takes WIDTHxHEIGHT, each 16 to 2000"
+      ;;
+    --runtime)
+      case "$2" in
+        openxr) openxr=1 ;;
+        libovr | auto) ;;
+        *) usage "--runtime takes libovr, openxr or auto" ;;
+      esac
+      ;;
+  esac
+  [ "$1" = --out ] || demo_args+=("$1" "$2")
+  shift 2
 done
 out="$(realpath -m -- "$out")"
 

@@ -133,7 +133,9 @@ zarnik_runtime_dir_windows() { zarnik_windows_path "$(zarnik_runtime_dir "$1")";
 
 # zarnik_configure BUILD [--arch x86|x64] [cmake options]: configures BUILD for the
 # architecture's cross toolchain (default: the one BUILD was configured for, else
-# x86); CMake's lines go to BUILD/configure.log and are shown when it fails.
+# x86); CMake's lines go to BUILD/configure.log and are shown when it fails. The
+# OpenXR SDK's progress lines (a fresh folder fetches and builds it, about 90 s)
+# are shown as they come.
 zarnik_configure() {
   local build="$1"
   shift
@@ -151,8 +153,11 @@ zarnik_configure() {
   local toolchain
   toolchain="$(zarnik_toolchain "$arch")" || return 1
   mkdir -p "$build"
-  if ! cmake -S "$zarnik_root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@" \
-      >"$build/configure.log" 2>&1; then
+  local status
+  cmake -S "$zarnik_root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@" 2>&1 | tee "$build/configure.log" |
+    { grep --line-buffered -iE '^(-- )?openxr[ -]sdk: ' | sed -u 's/^-- //; s/^/  /' || true; }
+  status=${PIPESTATUS[0]}
+  if [ "$status" -ne 0 ]; then
     echo "${0##*/}: configuring $build failed (log: $build/configure.log):" >&2
     tail -n 30 "$build/configure.log" >&2
     return 1

@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# The release package a user takes to a headset PC, one zip for both architectures:
+# The release package a user takes to a headset PC, one zip for both architectures,
+# and beside it the developer kit for a PC with no headset:
 #
 #   <out>/ZarnikVR-<version>-windows.zip
 #     x86/ZarnikVR.dll, x86/zarnik_check.exe     for a 32-bit JVM
 #     x64/ZarnikVR.dll, x64/zarnik_check.exe     for a 64-bit JVM
 #     README.txt, SHA256SUMS,
 #     java/NET/zarnik/console/VR.java, java/NET/zarnik/scape/Transform.java,
-#     java/NET/zarnik/sample/SampleHost.java
+#     java/NET/zarnik/kit/EyeViewMatrix.java, java/NET/zarnik/sample/SampleHost.java
+#   <out>/ZarnikVR-<version>-devkit.zip
+#     x86/LibOVRRT32_1.dll, x64/LibOVRRT64_1.dll   the simulated headset
+#     <arch>/zarnik_simxr.dll, <arch>/zarnik_simxr.json   the simulated OpenXR runtime
+#     <arch>/register-openxr.cmd, <arch>/unregister-openxr.cmd
+#     README.txt, SHA256SUMS
 #
 #   scripts/package.sh [-B BUILD_DIR] [--arch x86|x64|both] [--out DIR] [--no-build]
 #
-# Builds the two programs of each architecture in its own build folder (default
-# build-package and build-package-x64, from a fresh configure: the version is the
-# commit's at that moment) and zips them with the Java sources and the user's
-# README, into --out (default: the x86 build folder's dist/). --no-build packages
-# what existing build folders hold (the package test does). --arch both (the
-# default) is the release; one architecture gives a zip with its folder alone. The
-# simulated headset is never in the package: a user runs against the runtime
-# installed on the machine.
+# Builds the two programs and the two simulated runtimes of each architecture in
+# its own build folder (default build-package and build-package-x64, from a fresh
+# configure: the version is the commit's at that moment) and zips the programs with
+# the Java sources and the user's README, the runtimes with the kit's README, into
+# --out (default: the x86 build folder's dist/). --no-build packages what existing
+# build folders hold (the package test does). --arch both (the
+# default) is the release; one architecture gives zips with its folder alone. No
+# simulated runtime is ever in the release zip: a user runs against the runtime
+# installed on the machine; the simulated ones go into the developer kit only.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 zarnik_take_builds build-package both "$@"
@@ -39,7 +46,7 @@ if [ "$do_build" -eq 1 ]; then
   "$root/scripts/install-deps.sh"
   for i in "${!zarnik_arches[@]}"; do
     zarnik_configure "${zarnik_builds[$i]}" --arch "${zarnik_arches[$i]}" -DBUILD_TESTING=OFF
-    zarnik_build "${zarnik_builds[$i]}" ZarnikVR zarnik_check
+    zarnik_build "${zarnik_builds[$i]}" ZarnikVR zarnik_check zarnik_simhmd zarnik_simxr
   done
 fi
 out="$(mkdir -p "$out" && cd "$out" && pwd)"
@@ -63,7 +70,8 @@ done
 name="ZarnikVR-$version-windows"
 stage="$zarnik_build/package/$name"
 rm -rf "$stage"
-mkdir -p "$stage/java/NET/zarnik/console" "$stage/java/NET/zarnik/scape" "$stage/java/NET/zarnik/sample"
+mkdir -p "$stage/java/NET/zarnik/console" "$stage/java/NET/zarnik/scape" "$stage/java/NET/zarnik/kit" \
+  "$stage/java/NET/zarnik/sample"
 files=()
 for i in "${!zarnik_arches[@]}"; do
   build="${zarnik_builds[$i]}" arch="${zarnik_arches[$i]}"
@@ -78,7 +86,8 @@ for i in "${!zarnik_arches[@]}"; do
   "$strip" --strip-debug -o "$stage/$arch/zarnik_check.exe" "$check"
   files+=("$arch/ZarnikVR.dll" "$arch/zarnik_check.exe")
 done
-java=(java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java java/NET/zarnik/sample/SampleHost.java)
+java=(java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java java/NET/zarnik/kit/EyeViewMatrix.java
+  java/NET/zarnik/sample/SampleHost.java)
 # Every text file in CRLF, the convention of the Windows PC that unpacks it.
 crlf() { sed -e 's/\r$//' -e 's/$/\r/'; }
 for f in "${java[@]}"; do crlf <"$root/$f" >"$stage/$f"; done
@@ -92,5 +101,41 @@ files+=(README.txt "${java[@]}")
 zipfile="$out/$name.zip"
 rm -f "$zipfile"
 # -D: no directory entries, so the zip lists exactly the files.
+(cd "$stage" && zip -q -X -D "$zipfile" "${files[@]}" SHA256SUMS)
+echo "$zipfile"
+
+# The developer kit: each architecture's simulated runtimes, the scripts that make
+# its OpenXR runtime the active one in that bit depth's registry view, and how to
+# run a host against them.
+kit="ZarnikVR-$version-devkit"
+stage="$zarnik_build/package/$kit"
+rm -rf "$stage"
+files=()
+for i in "${!zarnik_arches[@]}"; do
+  build="${zarnik_builds[$i]}" arch="${zarnik_arches[$i]}"
+  strip="$(zarnik_binutils "$arch")-strip"
+  case "$arch" in x86) runtime=LibOVRRT32_1.dll view=32 ;; x64) runtime=LibOVRRT64_1.dll view=64 ;; esac
+  headset="$(zarnik_runtime_dir "$build")/$runtime"
+  for f in "$headset" "$build/simxr/zarnik_simxr.dll" "$build/simxr/zarnik_simxr.json"; do
+    [ -f "$f" ] || fail "$f is missing: build the zarnik_simhmd and zarnik_simxr targets"
+  done
+  mkdir -p "$stage/$arch"
+  "$strip" --strip-debug -o "$stage/$arch/$runtime" "$headset"
+  "$strip" --strip-debug -o "$stage/$arch/zarnik_simxr.dll" "$build/simxr/zarnik_simxr.dll"
+  crlf <"$build/simxr/zarnik_simxr.json" >"$stage/$arch/zarnik_simxr.json"
+  for script in register unregister; do
+    sed -e "s/@VIEW@/$view/g" "$root/scripts/devkit_$script-openxr.cmd" |
+      crlf >"$stage/$arch/$script-openxr.cmd"
+  done
+  files+=("$arch/$runtime" "$arch/zarnik_simxr.dll" "$arch/zarnik_simxr.json" "$arch/register-openxr.cmd"
+    "$arch/unregister-openxr.cmd")
+done
+title="ZarnikVR $version developer kit: simulated headsets for a PC without one"
+underline="$(printf '%s' "$title" | tr -c '' '=')"
+sed -e "1s/.*/$title/" -e "2s/.*/$underline/" "$root/scripts/devkit_readme.txt" | crlf >"$stage/README.txt"
+files+=(README.txt)
+(cd "$stage" && sha256sum "${files[@]}" | crlf >SHA256SUMS)
+zipfile="$out/$kit.zip"
+rm -f "$zipfile"
 (cd "$stage" && zip -q -X -D "$zipfile" "${files[@]}" SHA256SUMS)
 echo "$zipfile"

@@ -14,7 +14,7 @@ using namespace simhmd;
 
 namespace {
 
-typedef std::lock_guard<std::recursive_mutex> Guard;
+typedef ControlCall Guard;
 
 const unsigned int maxKeyframes = 4096;
 
@@ -32,17 +32,21 @@ void request(FailRequest& failure, ovrResult result, const char* text, const cha
 
 extern "C" {
 
-void SIMHMD_CALL simhmd_GetDefaultProfile(SimHmdProfile* profile) { defaultProfile(*profile); }
+void SIMHMD_CALL simhmd_GetDefaultProfile(SimHmdProfile* profile)
+{
+    Guard guard;
+    defaultProfile(*profile);
+}
 
 void SIMHMD_CALL simhmd_GetProfile(SimHmdProfile* profile)
 {
-    Guard guard(state().lock);
+    Guard guard;
     *profile = state().settings.profile;
 }
 
 void SIMHMD_CALL simhmd_SetProfile(const SimHmdProfile* profile)
 {
-    Guard guard(state().lock);
+    Guard guard;
     SimHmdProfile& p = state().settings.profile;
     p = *profile;
     if (p.swapChainLength < 1)
@@ -53,13 +57,13 @@ void SIMHMD_CALL simhmd_SetProfile(const SimHmdProfile* profile)
 
 double SIMHMD_CALL simhmd_GetTime(void)
 {
-    Guard guard(state().lock);
+    Guard guard;
     return clockNow();
 }
 
 void SIMHMD_CALL simhmd_SetTime(double seconds)
 {
-    Guard guard(state().lock);
+    Guard guard;
     Clock& clock = state().clock;
     clock.manualTime = clock.wallBase = seconds;
     QueryPerformanceCounter(&clock.counterBase);
@@ -67,13 +71,13 @@ void SIMHMD_CALL simhmd_SetTime(double seconds)
 
 void SIMHMD_CALL simhmd_AdvanceTime(double seconds)
 {
-    Guard guard(state().lock);
+    Guard guard;
     simhmd_SetTime(clockNow() + seconds);
 }
 
 void SIMHMD_CALL simhmd_SetClockMode(SimHmdClockMode mode)
 {
-    Guard guard(state().lock);
+    Guard guard;
     const double now = clockNow();
     state().clock.mode = mode == SIMHMD_CLOCK_WALL ? SIMHMD_CLOCK_WALL : SIMHMD_CLOCK_MANUAL;
     simhmd_SetTime(now);
@@ -81,13 +85,13 @@ void SIMHMD_CALL simhmd_SetClockMode(SimHmdClockMode mode)
 
 void SIMHMD_CALL simhmd_SetTimeStepPerEndFrame(double seconds)
 {
-    Guard guard(state().lock);
+    Guard guard;
     state().settings.timeStepPerEndFrame = seconds;
 }
 
 void SIMHMD_CALL simhmd_SetHeadPose(const ovrPosef* pose)
 {
-    Guard guard(state().lock);
+    Guard guard;
     Settings& settings = state().settings;
     settings.headPose = *pose;
     settings.headSource = HeadSource::Constant;
@@ -95,7 +99,7 @@ void SIMHMD_CALL simhmd_SetHeadPose(const ovrPosef* pose)
 
 void SIMHMD_CALL simhmd_SetHeadMotion(const SimHmdKeyframe* keys, unsigned int count, unsigned int flags)
 {
-    Guard guard(state().lock);
+    Guard guard;
     Settings& settings = state().settings;
     if (count == 0 || !keys) {
         settings.headPose = roomHeadPose(0.0);
@@ -109,7 +113,7 @@ void SIMHMD_CALL simhmd_SetHeadMotion(const SimHmdKeyframe* keys, unsigned int c
 
 void SIMHMD_CALL simhmd_SetHeadPoseFunction(SimHmdPoseFunction function, void* user)
 {
-    Guard guard(state().lock);
+    Guard guard;
     Settings& settings = state().settings;
     if (!function) {
         settings.headPose = roomHeadPose(0.0);
@@ -123,31 +127,31 @@ void SIMHMD_CALL simhmd_SetHeadPoseFunction(SimHmdPoseFunction function, void* u
 
 void SIMHMD_CALL simhmd_GetRoomHeadPose(double time, ovrPosef* pose)
 {
-    Guard guard(state().lock);
+    Guard guard;
     *pose = roomHeadPose(time);
 }
 
 void SIMHMD_CALL simhmd_SetTrackingStatusFlags(unsigned int flags)
 {
-    Guard guard(state().lock);
+    Guard guard;
     state().settings.trackingStatusFlags = flags;
 }
 
 void SIMHMD_CALL simhmd_SetSessionStatus(const ovrSessionStatus* status)
 {
-    Guard guard(state().lock);
+    Guard guard;
     state().settings.status = *status;
 }
 
 void SIMHMD_CALL simhmd_GetSessionStatus(ovrSessionStatus* status)
 {
-    Guard guard(state().lock);
+    Guard guard;
     *status = state().settings.status;
 }
 
 void SIMHMD_CALL simhmd_SetStatusFlag(SimHmdStatusFlag flag, int value)
 {
-    Guard guard(state().lock);
+    Guard guard;
     ovrSessionStatus& status = state().settings.status;
     ovrBool* const flags[] = {&status.IsVisible,     &status.HmdPresent,    &status.HmdMounted,
                               &status.DisplayLost,   &status.ShouldQuit,    &status.ShouldRecenter,
@@ -158,7 +162,7 @@ void SIMHMD_CALL simhmd_SetStatusFlag(SimHmdStatusFlag flag, int value)
 
 void SIMHMD_CALL simhmd_SetController(unsigned int controllerType, unsigned int buttons, unsigned int touches)
 {
-    Guard guard(state().lock);
+    Guard guard;
     Settings& settings = state().settings;
     settings.controllerType = controllerType;
     settings.buttons = buttons;
@@ -167,62 +171,66 @@ void SIMHMD_CALL simhmd_SetController(unsigned int controllerType, unsigned int 
 
 void SIMHMD_CALL simhmd_SetAdapterLuid(const ovrGraphicsLuid* luid)
 {
-    Guard guard(state().lock);
+    Guard guard;
     Settings& settings = state().settings;
     settings.luidOverridden = luid != nullptr;
     if (luid)
         settings.luid = *luid;
 }
 
-void SIMHMD_CALL simhmd_GetDxgiAdapterLuid(ovrGraphicsLuid* luid) { *luid = dxgiAdapterLuid(); }
+void SIMHMD_CALL simhmd_GetDxgiAdapterLuid(ovrGraphicsLuid* luid)
+{
+    Guard guard;
+    *luid = dxgiAdapterLuid();
+}
 
 void SIMHMD_CALL simhmd_FailNextInitialize(ovrResult result, const char* text)
 {
-    Guard guard(state().lock);
+    Guard guard;
     request(state().settings.failInitialize, result, text, "Simulated runtime initialization failure.");
 }
 
 void SIMHMD_CALL simhmd_FailNextCreate(ovrResult result, const char* text)
 {
-    Guard guard(state().lock);
+    Guard guard;
     request(state().settings.failCreate, result, text, "Simulated session creation failure.");
 }
 
 void SIMHMD_CALL simhmd_FailNextCreateWithErrorCode(ovrResult result, ovrResult errorInfoResult, const char* text)
 {
-    Guard guard(state().lock);
+    Guard guard;
     request(state().settings.failCreate, result, text, "Simulated session creation failure.");
     state().settings.failCreate.errorInfoResult = errorInfoResult;
 }
 
 void SIMHMD_CALL simhmd_FailSwapChainCreation(unsigned int nth, ovrResult result)
 {
-    Guard guard(state().lock);
+    Guard guard;
     state().settings.failSwapChainCountdown = nth;
     state().settings.failSwapChainResult = result;
 }
 
 void SIMHMD_CALL simhmd_SetEndFrameResult(ovrResult result)
 {
-    Guard guard(state().lock);
+    Guard guard;
     state().settings.endFrameResult = result;
 }
 
 void SIMHMD_CALL simhmd_SetWaitToBeginFrameResult(ovrResult result)
 {
-    Guard guard(state().lock);
+    Guard guard;
     state().settings.waitToBeginFrameResult = result;
 }
 
 void SIMHMD_CALL simhmd_SetReportedSwapChainLength(int length)
 {
-    Guard guard(state().lock);
+    Guard guard;
     state().settings.reportedSwapChainLength = length;
 }
 
 void SIMHMD_CALL simhmd_Reset(void)
 {
-    Guard guard(state().lock);
+    Guard guard;
     State& s = state();
     resetSettings(s.settings);
     resetClock(s.clock);
@@ -233,13 +241,13 @@ void SIMHMD_CALL simhmd_Reset(void)
 
 unsigned int SIMHMD_CALL simhmd_GetCallCount(void)
 {
-    Guard guard(state().lock);
+    Guard guard;
     return static_cast<unsigned int>(state().calls.size());
 }
 
 int SIMHMD_CALL simhmd_GetCall(unsigned int index, SimHmdCall* call)
 {
-    Guard guard(state().lock);
+    Guard guard;
     if (index >= state().calls.size()) {
         memset(call, 0, sizeof *call);
         return 0;
@@ -250,26 +258,26 @@ int SIMHMD_CALL simhmd_GetCall(unsigned int index, SimHmdCall* call)
 
 void SIMHMD_CALL simhmd_ClearCalls(void)
 {
-    Guard guard(state().lock);
+    Guard guard;
     state().calls.clear();
 }
 
 void SIMHMD_CALL simhmd_SetCallObserver(SimHmdCallObserver observer, void* user)
 {
-    Guard guard(state().lock);
+    Guard guard;
     state().settings.observer = observer;
     state().settings.observerUser = user;
 }
 
 unsigned int SIMHMD_CALL simhmd_GetFrameCount(void)
 {
-    Guard guard(state().lock);
+    Guard guard;
     return static_cast<unsigned int>(state().frames.size());
 }
 
 int SIMHMD_CALL simhmd_GetFrame(unsigned int index, SimHmdFrame* frame)
 {
-    Guard guard(state().lock);
+    Guard guard;
     if (index >= state().frames.size()) {
         memset(frame, 0, sizeof *frame);
         return 0;
@@ -280,19 +288,19 @@ int SIMHMD_CALL simhmd_GetFrame(unsigned int index, SimHmdFrame* frame)
 
 void SIMHMD_CALL simhmd_ClearFrames(void)
 {
-    Guard guard(state().lock);
+    Guard guard;
     state().frames.clear();
 }
 
 int SIMHMD_CALL simhmd_IsInitialized(void)
 {
-    Guard guard(state().lock);
+    Guard guard;
     return state().runtime.initialized ? 1 : 0;
 }
 
 unsigned int SIMHMD_CALL simhmd_GetLiveSessionCount(void)
 {
-    Guard guard(state().lock);
+    Guard guard;
     unsigned int count = 0;
     for (const Session& session : state().runtime.sessions)
         count += session.alive ? 1 : 0;
@@ -301,7 +309,7 @@ unsigned int SIMHMD_CALL simhmd_GetLiveSessionCount(void)
 
 int SIMHMD_CALL simhmd_GetLatestSession(SimHmdSessionInfo* info)
 {
-    Guard guard(state().lock);
+    Guard guard;
     memset(info, 0, sizeof *info);
     const std::vector<Session>& sessions = state().runtime.sessions;
     if (sessions.empty())

@@ -106,9 +106,19 @@ struct State {
     std::deque<SimHmdFrame> frames;
     unsigned int nextSequence = 0;
     unsigned int nextHandleSerial = 1; // never reset: handles are never reused
+    // Set by the first simhmd_* call of the process, never cleared: until then nobody
+    // drives the head, and it looks around by itself (idleHeadPose).
+    bool controlled = false;
 };
 
 State& state();
+
+// Every simhmd_* export holds one for its call: the lock, and the end of the idle
+// motion.
+struct ControlCall {
+    ControlCall() : guard(state().lock) { state().controlled = true; }
+    std::lock_guard<std::recursive_mutex> guard;
+};
 
 // Every runtime entry opens a RuntimeCall: it holds the lock for the call, and on
 // leaving logs the record, releases the lock and tells the observer.
@@ -144,6 +154,7 @@ void releaseSwapChain(SwapChain& chain);
 void endSession(Session& session);
 
 // Tracking (sim_tracking.cpp).
+ovrPosef idleHeadPose(double wallSeconds);
 ovrPosef roomHeadPose(double time);
 float headingOf(const ovrQuatf& q);
 void recenter(Session& session);

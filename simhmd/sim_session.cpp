@@ -97,8 +97,11 @@ ovrResult OVR_CALL ovr_Initialize(const ovrInitParams* params)
     s.runtime.initialized = true;
     // For programs that never drive the simulation (the check program): a headset
     // that refuses its session, with this text as the runtime's error.
-    if (const char* text = getenv("SIMHMD_FAIL_CREATE"))
+    if (const char* text = getenv("SIMHMD_FAIL_CREATE")) {
+        const bool controlled = s.controlled; // the runtime's own request drives nothing
         simhmd_FailNextCreate(ovrError_NoHmd, text[0] ? text : nullptr);
+        s.controlled = controlled;
+    }
     return call.result(ovrSuccess);
 }
 

@@ -216,7 +216,7 @@ void OVR_CALL ovr_DestroyTextureSwapChain(ovrSession session, ovrTextureSwapChai
 
 int SIMHMD_CALL simhmd_GetSwapChainInfo(ovrTextureSwapChain chain, SimHmdSwapChainInfo* info)
 {
-    std::lock_guard<std::recursive_mutex> guard(state().lock);
+    ControlCall control;
     memset(info, 0, sizeof *info);
     const SwapChain* c = findSwapChain(chain);
     if (!c)
@@ -235,7 +235,7 @@ int SIMHMD_CALL simhmd_GetSwapChainInfo(ovrTextureSwapChain chain, SimHmdSwapCha
 int SIMHMD_CALL simhmd_ReadSwapChainPixels(ovrTextureSwapChain chain, int bufferIndex, unsigned char* rgba,
                                            unsigned int rgbaSize, int* width, int* height)
 {
-    std::lock_guard<std::recursive_mutex> guard(state().lock);
+    ControlCall control;
     const SwapChain* c = findSwapChain(chain);
     if (!c || !c->alive)
         return 0;

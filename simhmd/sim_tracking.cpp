@@ -79,11 +79,39 @@ ovrPosef keyframePose(const std::vector<SimHmdKeyframe>& keys, unsigned int flag
     return pose;
 }
 
+double wallSeconds()
+{
+    static const LARGE_INTEGER base = [] {
+        LARGE_INTEGER counter;
+        QueryPerformanceCounter(&counter);
+        return counter;
+    }();
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart - base.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
 } // namespace
+
+ovrPosef idleHeadPose(double seconds)
+{
+    const double pi = 3.14159265358979323846;
+    const double yaw = SIMHMD_IDLE_YAW_DEGREES * pi / 180.0 * sin(2.0 * pi * seconds / SIMHMD_IDLE_YAW_PERIOD);
+    const double pitch = SIMHMD_IDLE_PITCH_DEGREES * pi / 180.0 * sin(2.0 * pi * seconds / SIMHMD_IDLE_PITCH_PERIOD);
+    const ovrQuatf turn = yawRotation(static_cast<float>(yaw));
+    const ovrQuatf nod = {static_cast<float>(sin(0.5 * pitch)), 0.0f, 0.0f, static_cast<float>(cos(0.5 * pitch))};
+    ovrPosef pose;
+    pose.Orientation = multiply(turn, nod);
+    pose.Position = {0.0f, state().settings.profile.standingEyeHeight, 0.0f};
+    return pose;
+}
 
 ovrPosef roomHeadPose(double time)
 {
     const Settings& settings = state().settings;
+    if (!state().controlled)
+        return idleHeadPose(wallSeconds());
     if (time <= 0.0)
         time = clockNow();
     switch (settings.headSource) {

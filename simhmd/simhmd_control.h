@@ -185,6 +185,22 @@ void SIMHMD_CALL simhmd_SetTimeStepPerEndFrame(double seconds);
 // ---------------------------------------------------------------------------
 // Head tracking (room frame, see the top of this file)
 
+// The idle look-around: until the process's first simhmd_* call that reaches the
+// runtime (any one, reads included; simhmd_Available only loads it, and
+// SIMHMD_FAIL_CREATE counts as no call), the head stands at the standing eye
+// height over the room origin and turns by the wall clock, whatever the simulated
+// clock: yaw SIMHMD_IDLE_YAW_DEGREES * sin(2 pi t / SIMHMD_IDLE_YAW_PERIOD), then
+// pitch SIMHMD_IDLE_PITCH_DEGREES * sin(2 pi t / SIMHMD_IDLE_PITCH_PERIOD), t the
+// seconds since the head was first posed. So a host that never drives the
+// simulation (a developer's own, the live check) sees its view follow a head,
+// while every program that drives it gets the pose it sets and nothing else: the
+// first call ends the motion for good, and the head is then the set pose (by
+// default upright at the standing eye height).
+#define SIMHMD_IDLE_YAW_DEGREES 35.0
+#define SIMHMD_IDLE_YAW_PERIOD 20.0
+#define SIMHMD_IDLE_PITCH_DEGREES 12.0
+#define SIMHMD_IDLE_PITCH_PERIOD 13.0
+
 // A constant head pose; replaces any motion.
 void SIMHMD_CALL simhmd_SetHeadPose(const ovrPosef* pose);
 

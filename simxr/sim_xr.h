@@ -127,6 +127,9 @@ struct Scheduled {
 };
 
 struct State {
+    // Set by the first simxr_* call of the process, never cleared: until then nobody
+    // drives the head, and it looks around by itself (see headAt).
+    bool controlled = false;
     // Settings (simxr_Reset restores them).
     XrPosef head{};
     SimXrPoseFunction headFunction = nullptr;

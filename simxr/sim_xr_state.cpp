@@ -176,9 +176,36 @@ XrTime now()
     return XrTime(ns) + s.wallOffset;
 }
 
+namespace {
+
+// The idle look-around of a process that never drives the runtime, by the wall
+// clock: the simulated headset's (simhmd_control.h), the same turns and periods.
+XrPosef idleHead()
+{
+    static const LONGLONG base = [] {
+        LARGE_INTEGER counter;
+        QueryPerformanceCounter(&counter);
+        return counter.QuadPart;
+    }();
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    const double t = double(counter.QuadPart - base) / double(frequency.QuadPart);
+    const double pi = 3.14159265358979323846;
+    const double yaw = 35.0 * pi / 180.0 * sin(2.0 * pi * t / 20.0);
+    const double pitch = 12.0 * pi / 180.0 * sin(2.0 * pi * t / 13.0);
+    const double cy = cos(0.5 * yaw), sy = sin(0.5 * yaw), cp = cos(0.5 * pitch), sp = sin(0.5 * pitch);
+    // Yaw about +Y, then pitch about the turned X.
+    return XrPosef{{float(cy * sp), float(sy * cp), float(-sy * sp), float(cy * cp)}, {0, 1.675f, 0}};
+}
+
+} // namespace
+
 XrPosef headAt(XrTime time)
 {
     State& s = state();
+    if (!s.controlled)
+        return idleHead();
     XrPosef pose = s.head;
     if (s.headFunction)
         s.headFunction(s.headUser, time, &pose);
@@ -546,7 +573,7 @@ extern "C" XRAPI_ATTR XrResult XRAPI_CALL xrNegotiateLoaderRuntimeInterface(cons
 namespace {
 
 struct Control {
-    Control() : guard(lock()) { }
+    Control() : guard(lock()) { state().controlled = true; }
     ~Control() { updateLatestInfo(); }
     std::lock_guard<std::mutex> guard;
 };

@@ -90,6 +90,11 @@ void SIMXR_CALL simxr_Reset(void);
 // ---------------------------------------------------------------------------
 // Headset
 
+// Until the process's first simxr_* call (any one, reads included) the head looks
+// around by the wall clock exactly as the simulated headset's idle motion does
+// (simhmd_control.h: SIMHMD_IDLE_*), at 1.675 m over the room origin; the first
+// call ends it for good, and the head is then the set pose (upright at 1.675 m by
+// default).
 void SIMXR_CALL simxr_SetHeadPose(const XrPosef* roomPose);
 // A motion as a function of time, called inside runtime calls whenever the head's
 // pose at a time is needed; replaces the constant pose until set to null.

@@ -1,7 +1,8 @@
 // The control library: each simxr_* function of simxr_control.h, forwarded to the
 // runtime's function of that name, which its xrGetInstanceProcAddr gives out. The
-// DLL is loaded from its build folder, the same file the registered manifest names,
-// so the loader's later load of it reaches this same module instance.
+// DLL is loaded from its build folder (or the file SIMXR_DLL names: a copy, such as
+// the developer kit's), the same file the registered manifest names, so the
+// loader's later load of it reaches this same module instance.
 #include <windows.h>
 
 #include <openxr/openxr_loader_negotiation.h>
@@ -24,7 +25,9 @@ struct ControlTable {
 ControlTable load()
 {
     ControlTable table;
-    table.library = LoadLibraryW(ZARNIK_SIMXR_DLL);
+    wchar_t copy[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"SIMXR_DLL", copy, MAX_PATH);
+    table.library = LoadLibraryW(length > 0 && length < MAX_PATH ? copy : ZARNIK_SIMXR_DLL);
     if (!table.library)
         return table;
     auto negotiate = reinterpret_cast<PFN_xrNegotiateLoaderRuntimeInterface>(

@@ -1,7 +1,9 @@
 # The Khronos OpenXR loader (static) and core-validation API layer, cross-built at
 # configure time from Debian's source packages (pinned in sources.lock, fetched and
 # verified by fetch-sources.sh) inside the build folder, once: a later configure
-# reuses the build while the pins and options are unchanged.
+# reuses the build while the pins and options are unchanged. The verified tarballs
+# are kept once per checkout, in .cache/openxr-sdk at its top (ignored by git), so
+# that every build folder of it (x86 and x64 alike) takes the one download.
 #
 # Provides:
 #   zarnik_openxr_loader      imported static loader with the generated headers
@@ -9,7 +11,7 @@
 #   ZARNIK_OPENXR_LAYER_DIR   folder of the core-validation layer DLL and its manifest
 #   ZARNIK_OPENXR_LAYER_MANIFEST
 set(zarnik_openxr_root ${CMAKE_BINARY_DIR}/openxr-sdk)
-set(zarnik_openxr_downloads ${zarnik_openxr_root}/downloads)
+set(zarnik_openxr_downloads ${CMAKE_SOURCE_DIR}/.cache/openxr-sdk)
 set(zarnik_openxr_source ${zarnik_openxr_root}/source)
 set(zarnik_openxr_build ${zarnik_openxr_root}/build)
 set(zarnik_openxr_lock ${CMAKE_CURRENT_LIST_DIR}/sources.lock)
@@ -64,7 +66,8 @@ if(NOT zarnik_openxr_stamped STREQUAL zarnik_openxr_key OR NOT EXISTS ${zarnik_o
     endif()
 
     # Unpacked fresh every time the build is redone, so that nothing of an older
-    # tree survives. The tarballs were verified by the fetch just above.
+    # tree survives. The tarballs were verified by the fetch just above, which holds
+    # the cache's lock while it checks and downloads; nothing writes them after.
     file(REMOVE_RECURSE ${zarnik_openxr_source} ${zarnik_openxr_build})
     file(MAKE_DIRECTORY ${zarnik_openxr_source})
     file(STRINGS ${zarnik_openxr_lock} zarnik_openxr_lines REGEX "^[a-z]")
@@ -115,6 +118,7 @@ if(NOT zarnik_openxr_stamped STREQUAL zarnik_openxr_key OR NOT EXISTS ${zarnik_o
         message(FATAL_ERROR "OpenXR SDK: building failed; see ${zarnik_openxr_root}/build.log")
     endif()
     file(WRITE ${zarnik_openxr_stamp} "${zarnik_openxr_key}")
+    message(NOTICE "OpenXR SDK: built")
 endif()
 
 add_library(zarnik_openxr_loader STATIC IMPORTED GLOBAL)

@@ -3,7 +3,8 @@
 # archive this machine's apt already uses, with a private apt state (no root, the
 # machine's own apt state untouched), and verifies each against the version and
 # SHA-256 pinned in sources.lock beside this script. A file already downloaded and
-# matching its pin is reused; a mismatch fails and removes the file.
+# matching its pin is reused; a mismatch fails and removes the file. Several
+# configures may share DOWNLOAD_DIR: they take turns.
 #
 #   fetch-sources.sh DOWNLOAD_DIR
 set -euo pipefail
@@ -11,6 +12,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 dest="${1:?usage: fetch-sources.sh DOWNLOAD_DIR}"
 mkdir -p "$dest"
 dest="$(cd "$dest" && pwd)"
+# Build folders share the folder: one fetch at a time, the others then find the
+# files verified.
+exec 9>"$dest/.lock"
+flock 9
 
 fail() { echo "openxr-sdk: $*" >&2; exit 1; }
 

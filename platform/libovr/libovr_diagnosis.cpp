@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -98,6 +99,23 @@ void reportStep(const HmdRuntimeSearchStep& step, void* context)
     steps.line("libOVR search %d (%s): %s", ++steps.count, placeName(step.place), why(step).c_str());
 }
 
+struct Reasons {
+    std::string text;
+    std::string loaded;
+};
+
+void noteReason(const HmdRuntimeSearchStep& step, void* context)
+{
+    Reasons& reasons = *static_cast<Reasons*>(context);
+    if (step.verdict == HmdRuntimeVerdict::loaded) {
+        reasons.loaded = utf8(step.location);
+        return;
+    }
+    if (!reasons.text.empty())
+        reasons.text += "; ";
+    reasons.text += std::string(placeName(step.place)) + ": " + why(step);
+}
+
 // The runtime's own answer, with the parameters the library's initialise passes.
 void askRuntime(HMODULE library, VrReportLine line)
 {
@@ -141,6 +159,17 @@ void reportLibOvrInUse(const VrRuntimeDescription&, VrReportLine line)
     const auto getVersion = entry<GetVersionString>(module, "ovr_GetVersionString");
     const char* version = getVersion ? getVersion() : nullptr;
     line("runtime version: %s", version && version[0] ? version : "unknown (the runtime has no ovr_GetVersionString)");
+}
+
+bool locateLibOvr(char* text, int size)
+{
+    Reasons reasons;
+    const HMODULE library = loadHmdRuntimeLibrary(noteReason, &reasons);
+    if (library)
+        FreeLibrary(library);
+    snprintf(text, size, "%s",
+             (library ? "runtime " + reasons.loaded : "no " OVR_RUNTIME_LIBRARY_FILE ": " + reasons.text).c_str());
+    return library != nullptr;
 }
 
 void reportLibOvrSearch(bool vrInitGaveNoSession, VrReportLine line)

@@ -13,3 +13,6 @@ void reportLibOvrInUse(const VrRuntimeDescription& inUse, VrReportLine line);
 // runtime loads that the library no longer holds, the runtime's own answer to
 // ovr_Initialize, asked again with the library's parameters.
 void reportLibOvrSearch(bool vrInitGaveNoSession, VrReportLine line);
+
+// "runtime " and the library the search loads, or every place's reason in one line.
+bool locateLibOvr(char* text, int size);

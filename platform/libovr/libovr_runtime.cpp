@@ -325,4 +325,5 @@ extern const VrRuntime libovrRuntime = {
     .describe = describe,
     .reportInUse = reportLibOvrInUse,
     .reportSearch = reportLibOvrSearch,
+    .locate = locateLibOvr,
 };

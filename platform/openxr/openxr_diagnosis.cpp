@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <stdarg.h>
+#include <stdio.h>
+
 #include <string>
 
 #include "platform/environment.h"
@@ -70,23 +73,24 @@ bool endsWith(const std::wstring& text, const wchar_t* ending)
     return text.size() >= length && text.compare(text.size() - length, length, ending) == 0;
 }
 
-// The library the manifest names, where the loader would take it from.
-void reportManifest(const std::wstring& manifest, VrReportLine line)
+// The library the manifest names, where the loader would take it from; true when it
+// loads and speaks to the loader.
+bool reportManifest(const std::wstring& manifest, VrReportLine line)
 {
     const std::string name = utf8(manifest);
     const DWORD attributes = GetFileAttributesW(manifest.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         line("OpenXR manifest: %s: no such file", name.c_str());
-        return;
+        return false;
     }
     if (!endsWith(manifest, L".json")) {
         line("OpenXR manifest: %s: its name does not end in .json, so the loader passes it over", name.c_str());
-        return;
+        return false;
     }
     const openxr::ManifestReading reading = openxr::readRuntimeManifest(manifest);
     if (!reading.problem.empty()) {
         line("OpenXR manifest: %s: %s", name.c_str(), reading.problem.c_str());
-        return;
+        return false;
     }
     line("OpenXR manifest: %s: runtime \"%s\", library_path \"%s\"", name.c_str(), reading.runtimeName.c_str(),
          reading.libraryPath.c_str());
@@ -108,7 +112,7 @@ void reportManifest(const std::wstring& manifest, VrReportLine line)
              error == ERROR_MOD_NOT_FOUND && GetFileAttributesW(library.c_str()) == INVALID_FILE_ATTRIBUTES
                  ? "no such file"
                  : ("the file did not load: " + systemErrorText(error)).c_str());
-        return;
+        return false;
     }
     wchar_t loaded[1024] = {};
     GetModuleFileNameW(module, loaded, 1024);
@@ -116,6 +120,7 @@ void reportManifest(const std::wstring& manifest, VrReportLine line)
     FreeLibrary(module);
     line("OpenXR runtime library (%s): %s: loads%s", how, utf8(loaded).c_str(),
          exports ? "" : ", but it exports no xrNegotiateLoaderRuntimeInterface");
+    return exports;
 }
 
 // The library's own instance and system steps, made again in the check.
@@ -147,6 +152,35 @@ void reportOpenXrInUse(const VrRuntimeDescription& inUse, VrReportLine line)
     // Written when a swap chain could not be made: what the runtime had to offer.
     if (inUse.swapchainFormats[0])
         line("swapchain formats the runtime offered: %s", inUse.swapchainFormats);
+}
+
+namespace {
+
+// The probe's lines, gathered into one; the probe runs on one thread.
+std::string gathered;
+
+void gather(const char* format, ...)
+{
+    char text[2048];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (!gathered.empty())
+        gathered += "; ";
+    gathered += text;
+}
+
+} // namespace
+
+bool locateOpenXr(char* text, int size)
+{
+    gathered.clear();
+    const std::wstring manifest = chosenManifest(gather);
+    const bool found = !manifest.empty() && reportManifest(manifest, gather);
+    snprintf(text, size, "%s", (found ? "manifest " + utf8(manifest) : "no runtime: " + gathered).c_str());
+    gathered.clear();
+    return found;
 }
 
 void reportOpenXrSearch(bool vrInitGaveNoSession, VrReportLine line)

@@ -16,3 +16,7 @@ void reportOpenXrInUse(const VrRuntimeDescription& inUse, VrReportLine line);
 // session, the check's own instance and system, made with the library's code, and
 // the result by name of the step that failed.
 void reportOpenXrSearch(bool vrInitGaveNoSession, VrReportLine line);
+
+// "manifest " and the manifest the loader would take, when the library it names loads and speaks to
+// the loader; else why not, in one line.
+bool locateOpenXr(char* text, int size);

@@ -233,4 +233,5 @@ const VrRuntime openxrRuntime = {
     .describe = describe,
     .reportInUse = reportOpenXrInUse,
     .reportSearch = reportOpenXrSearch,
+    .locate = locateOpenXr,
 };

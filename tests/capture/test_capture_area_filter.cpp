@@ -1,8 +1,12 @@
-// The area filter's vector code against the arithmetic it stands for: per channel,
-// the shares of each output pixel times the source pixels it overlaps, rounded to
-// eight bits after the rows are blended and again after the row is filtered.
+// The area filter's shares against each source pixel's overlap with each output
+// pixel, worked out here in double precision; and its vector code against the
+// arithmetic it stands for: per channel, the shares of each output pixel times the
+// source pixels it overlaps, rounded to eight bits after the rows are blended and
+// again after the row is filtered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -36,10 +40,65 @@ INSTANTIATE_TEST_SUITE_P(SourceToOutput, AreaFilterScalings,
                                            // More than four taps: two groups of shares per pixel.
                                            Scaling{"fiveFold6721x41", 6721, 41, 1343, 7},
                                            // Odd output widths end on a pixel of its own.
-                                           Scaling{"oddWidths7x5", 7, 5, 3, 2}, Scaling{"oneColumn9x9", 9, 9, 1, 1}),
+                                           Scaling{"oddWidths7x5", 7, 5, 3, 2}, Scaling{"oneColumn9x9", 9, 9, 1, 1},
+                                           // Shares that are no multiple of a 256th, each side of a half.
+                                           Scaling{"sevenToThree7x11", 7, 11, 3, 7}),
                          [](const ::testing::TestParamInfo<Scaling>& info) { return info.param.name; });
 
 std::uint32_t channel(std::uint32_t pixel, int c) { return (pixel >> (8 * c)) & 0xFF; }
+
+// Each output pixel's shares are the overlaps of the source pixels under it, in
+// 256ths of the pixel: over exactly the source pixels it overlaps, each within a
+// 256th of its exact value, and rounded so that no running total of them is more
+// than half a 256th from the exact one.
+std::string differencesFromExactShares(const AreaFilter& filter, int sourceLength, int outputLength)
+{
+    const double scale = static_cast<double>(sourceLength) / outputLength; // source pixels per output pixel
+    char text[160];
+    for (int x = 0; x < outputLength; ++x) {
+        const double start = x * scale, end = (x + 1) * scale;
+        std::vector<double> exact;
+        int first = -1;
+        for (int i = std::max(0, static_cast<int>(start) - 2); i < std::min(sourceLength, static_cast<int>(end) + 3);
+             ++i) {
+            const double overlap = std::min(end, i + 1.0) - std::max(start, static_cast<double>(i));
+            if (overlap <= 1e-9)
+                continue;
+            if (first < 0)
+                first = i;
+            exact.push_back(overlap / scale * 256.0);
+        }
+        if (filter.first[x] != first || filter.count[x] != static_cast<int>(exact.size())) {
+            std::snprintf(text, sizeof text, "pixel %d takes %d source pixels from %d; it overlaps %d from %d", x,
+                          filter.count[x], filter.first[x], static_cast<int>(exact.size()), first);
+            return text;
+        }
+        double exactTotal = 0.0;
+        long total = 0;
+        for (size_t k = 0; k < exact.size(); ++k) {
+            const long share = filter.weights[static_cast<size_t>(x) * filter.taps + k];
+            exactTotal += exact[k];
+            total += share;
+            if (std::fabs(share - exact[k]) >= 1.0 || std::fabs(total - exactTotal) > 0.5 + 1e-9) {
+                std::snprintf(text, sizeof text,
+                              "pixel %d's share of source pixel %d is %ld, exactly %.4f; the running total %ld, "
+                              "exactly %.4f",
+                              x, first + static_cast<int>(k), share, exact[k], total, exactTotal);
+                return text;
+            }
+        }
+    }
+    return "";
+}
+
+TEST_P(AreaFilterScalings, shareEachOutputPixelAmongTheSourcePixelsItOverlapsByTheirOverlap)
+{
+    const Scaling& s = GetParam();
+    ASSERT_TRUE(buildFilter(columns, s.sourceWidth, s.outputWidth));
+    ASSERT_TRUE(buildFilter(rows, s.sourceHeight, s.outputHeight));
+    EXPECT_EQ(differencesFromExactShares(columns, s.sourceWidth, s.outputWidth), "") << "along a row";
+    EXPECT_EQ(differencesFromExactShares(rows, s.sourceHeight, s.outputHeight), "") << "down a column";
+}
 
 TEST_P(AreaFilterScalings, giveEachChannelItsRoundedShareWeightedSumAndKeepFlatColoursExactly)
 {

@@ -21,4 +21,7 @@ struct CheckRun {
 
 CheckRun runCheck(const std::wstring& program, const wchar_t* arguments, std::vector<wchar_t> environment);
 
+// The lines, each without its LF or CRLF.
 std::vector<std::string> linesOf(const std::string& text);
+// Every line, the last included, ends in CRLF, and no CR stands elsewhere.
+bool inCrlf(const std::string& text);

@@ -4,6 +4,7 @@
 // the backend, the runtime's name and version and the manifest the loader chose, and
 // the registry value, manifest and library the check itself read. A runtime that
 // offers no sRGB format ends in the box, and the report names the formats it had.
+// Its probe finds the registered runtime by its manifest, and only that.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -127,8 +128,11 @@ TEST_P(CheckOnOpenXr, namesTheBackendTheRuntimeAndItsManifestAndPassesWhereTheRu
     }
     std::istringstream lines(report);
     std::vector<std::string> found;
-    for (std::string line; std::getline(lines, line);)
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         found.push_back(line);
+    }
     for (const std::string& line : expected) {
         bool present = false;
         for (const std::string& f : found)
@@ -136,6 +140,72 @@ TEST_P(CheckOnOpenXr, namesTheBackendTheRuntimeAndItsManifestAndPassesWhereTheRu
         EXPECT_TRUE(present) << "no line \"" << line << "\" in the report:\n" << report;
     }
     EXPECT_EQ(validation.since(), "") << "the core-validation layer reported (" << validation.file() << ")";
+}
+
+// The probe's console, through a file its standard output is given.
+struct ProbeRun {
+    bool exited = false;
+    DWORD status = 0;
+    std::string line;
+};
+
+ProbeRun probe(const wchar_t* arguments, const wchar_t* variable)
+{
+    ProbeRun run;
+    const std::wstring program = windowsPath(ZARNIK_CHECK_EXE);
+    const std::wstring folder = program.substr(0, program.find_last_of(L'\\'));
+    const std::wstring consolePath = folder + L"\\zarnik-probe-console.txt";
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE console = CreateFileW(consolePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (console == INVALID_HANDLE_VALUE)
+        return run;
+    std::wstring commandLine = L"\"" + program + L"\" --probe " + arguments;
+    std::vector<std::wstring> with;
+    if (variable)
+        with.push_back(variable);
+    std::vector<wchar_t> environment =
+        childEnvironment({L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"SIMXR_FAIL_CALLS", L"XR_RUNTIME_JSON"}, with);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = console;
+    startup.hStdError = console;
+    PROCESS_INFORMATION process = {};
+    const BOOL created =
+        CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                       environment.data(), folder.c_str(), &startup, &process);
+    CloseHandle(console);
+    if (!created)
+        return run;
+    run.exited = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    if (run.exited)
+        GetExitCodeProcess(process.hProcess, &run.status);
+    else
+        TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    run.line = fileText(consolePath);
+    DeleteFileW(consolePath.c_str());
+    return run;
+}
+
+TEST(ProbeOnOpenXr, findsTheRegisteredRuntimeByItsManifestWithoutStartingIt)
+{
+    const std::string manifest = narrow(windowsPath(ZARNIK_SIMXR_MANIFEST));
+    // auto: no vendor's runtime here, so OpenXR's; a headset the runtime would not
+    // find is no matter to a probe that starts nothing.
+    for (const wchar_t* variable : {static_cast<const wchar_t*>(nullptr), L"SIMXR_FAIL_CALLS=xrGetSystem=-35"}) {
+        const ProbeRun run = probe(L"", variable);
+        ASSERT_TRUE(run.exited);
+        EXPECT_EQ(run.status, 0u) << run.line;
+        EXPECT_EQ(run.line, "found: OpenXR, manifest " + manifest + "\n");
+    }
+    const ProbeRun vendorOnly = probe(L"--runtime libovr", nullptr);
+    ASSERT_TRUE(vendorOnly.exited);
+    EXPECT_EQ(vendorOnly.status, 1u) << vendorOnly.line;
+    EXPECT_EQ(vendorOnly.line.rfind("none: libovr: no ", 0), 0u) << vendorOnly.line;
+    EXPECT_EQ(vendorOnly.line.find("OpenXR"), std::string::npos) << vendorOnly.line;
 }
 
 } // namespace

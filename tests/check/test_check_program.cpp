@@ -170,7 +170,7 @@ TEST_P(CheckProgram, endsByItselfWithItsStatusAndAReportOfHowItEnded)
     ASSERT_TRUE(run.started);
     ASSERT_TRUE(run.exited) << "the check did not end by itself; its report so far:\n" << run.report;
     EXPECT_EQ(run.status, c.exitStatus) << run.report;
-    EXPECT_EQ(run.report.find('\r'), std::string::npos) << "the report's lines end in LF alone";
+    EXPECT_TRUE(inCrlf(run.report)) << "the report is a Windows text file: every line ends in CRLF";
     EXPECT_NE(run.console, "");
     EXPECT_EQ(run.console.find('\r'), std::string::npos) << "the console's lines end in LF alone:\n" << run.console;
 

@@ -2,13 +2,18 @@
 // place (each reason a place is passed over), a runtime that refuses to start, no
 // runtime of either backend, a GL step that fails for real. The report must list
 // every place in the library's order with why it was passed over, the runtime's own
-// answer, and the GL step's system error text. The check runs from a folder of its
+// answer, and the GL step's system error text. In each case the check's --probe
+// answers in one line whether a runtime can be found, and where or why not, from
+// the same search, and ends. The check runs from a folder of its
 // own, in a test bed of its own: the cases write the vendor's install key and
 // OpenXR's active runtime.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -24,7 +29,15 @@ namespace {
 // start-up that ends in the library's box, with the report's lines in that order.
 // What the case leaves in the prefix's registry: the vendor's install key, or
 // OpenXR's active runtime.
-enum class Registry { nothing, installKeyWithoutBase, installBaseNotString, activeRuntimeNotString, activeRuntime };
+enum class Registry {
+    nothing,
+    installKeyWithoutBase,
+    installBaseEmpty,  // Base "", its terminator alone
+    installBaseNoData, // Base a REG_SZ of no bytes at all
+    installBaseNotString,
+    activeRuntimeNotString,
+    activeRuntime
+};
 
 struct SearchCase {
     const char* name;
@@ -128,6 +141,20 @@ const SearchCase searchCases[] = {
      Registry::installKeyWithoutBase,
      nullptr,
      {developerPlace + "not set", installPlace + "key present, value Base absent", systemPlace, noneFound, libovrBox}},
+    // No folder in the value: named as the empty path it is, not taken for the
+    // current directory's.
+    {"installBaseEmpty",
+     L"--runtime libovr",
+     nullptr,
+     Registry::installBaseEmpty,
+     nullptr,
+     {developerPlace + "not set", installPlace + "\"\"" + notAbsolute, systemPlace, noneFound, libovrBox}},
+    {"installBaseWithoutData",
+     L"--runtime libovr",
+     nullptr,
+     Registry::installBaseNoData,
+     nullptr,
+     {developerPlace + "not set", installPlace + "\"\"" + notAbsolute, systemPlace, noneFound, libovrBox}},
     {"installBaseNotAString",
      L"--runtime libovr",
      nullptr,
@@ -226,8 +253,9 @@ class RegistryFor {
 public:
     explicit RegistryFor(const SearchCase& c)
     {
-        const bool install =
-            c.registry == Registry::installKeyWithoutBase || c.registry == Registry::installBaseNotString;
+        const bool install = c.registry == Registry::installKeyWithoutBase ||
+                             c.registry == Registry::installBaseEmpty || c.registry == Registry::installBaseNoData ||
+                             c.registry == Registry::installBaseNotString;
         path_ = install ? L"Software\\Oculus VR, LLC\\Oculus" : L"SOFTWARE\\Khronos\\OpenXR\\1";
         view_ = install ? KEY_WOW64_32KEY : 0;
         if (c.registry == Registry::nothing ||
@@ -235,6 +263,9 @@ public:
                 ERROR_SUCCESS)
             return;
         const DWORD number = 1;
+        if (c.registry == Registry::installBaseEmpty || c.registry == Registry::installBaseNoData)
+            RegSetValueExW(key_, L"Base", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""),
+                           c.registry == Registry::installBaseEmpty ? sizeof(wchar_t) : 0);
         if (c.registry == Registry::installBaseNotString)
             RegSetValueExW(key_, L"Base", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
         if (c.registry == Registry::activeRuntimeNotString)
@@ -260,6 +291,54 @@ private:
     HKEY key_ = nullptr;
 };
 
+// The probe's one line in each case: the same reasons, one place after another.
+std::string libovrPlaces(const std::string& developer, const std::string& install)
+{
+    return "libovr: no " + runtimeFile + ": LIBOVR_DLL_DIR: " + developer +
+           "; install folder, HKLM\\\\Software\\\\Oculus VR, LLC\\\\Oculus Base, 32-bit view: " + install +
+           "; system folder: .*\\\\system32\\\\" + runtimeFile + ": no such file";
+}
+const std::string openxrPlaces = "OpenXR: no runtime: OpenXR XR_RUNTIME_JSON: not set; " + activeRuntimePlace;
+std::string manifestIn(const char* file) { return pattern(searchFolders) + "\\\\" + file; }
+const std::string scriptedRuntime = "found: libovr, runtime " + pattern(scriptedRuntimeFolder) + "\\\\" + runtimeFile;
+
+const std::map<std::string, std::string> probeLines = {
+    {"variableUnset", "none: " + libovrPlaces("not set", "key absent")},
+    {"relativeFolder", "none: " + libovrPlaces("\"runtime\"" + notAbsolute, "key absent")},
+    {"posixPath", "none: " + libovrPlaces("\"/opt/runtime\"" + notAbsolute, "key absent")},
+    {"emptyFolder",
+     "none: " + libovrPlaces(pattern(emptyFolder) + "\\\\" + runtimeFile + ": no such file", "key absent")},
+    {"onlyTheOtherBitDepthsRuntime",
+     "none: " + libovrPlaces(pattern(otherBitDepthFolder) + "\\\\" + otherRuntimeFile + otherBitDepth, "key absent")},
+    {"fileThatDoesNotLoad", "none: " + libovrPlaces(pattern(notALibrary) + "\\\\" + runtimeFile +
+                                                        ": the file did not load: .*\\(system error 193\\)",
+                                                    "key absent")},
+    {"installKeyWithoutBase", "none: " + libovrPlaces("not set", "key present, value Base absent")},
+    {"installBaseEmpty", "none: " + libovrPlaces("not set", "\"\"" + notAbsolute)},
+    {"installBaseWithoutData", "none: " + libovrPlaces("not set", "\"\"" + notAbsolute)},
+    {"installBaseNotAString",
+     "none: " + libovrPlaces("not set", "value Base is not a string \\(REG_SZ\\), so passed over")},
+    // The probe starts no runtime: one that would refuse is found all the same.
+    {"runtimeRefusesToStart", scriptedRuntime},
+    {"noRuntimeOfEither", "none: " + libovrPlaces("not set", "key absent") + " \\| " + openxrPlaces + "key absent"},
+    {"activeRuntimeNotAString", "none: " + openxrPlaces + "value is not a string \\(REG_SZ\\), so passed over"},
+    {"manifestMissing", "none: " + openxrPlaces + manifestIn("absent\\.json") +
+                            "; OpenXR manifest: " + manifestIn("absent\\.json") + ": no such file"},
+    {"manifestNotJson", "none: " + openxrPlaces + manifestIn("manifest\\.txt") +
+                            "; OpenXR manifest: " + manifestIn("manifest\\.txt") +
+                            ": its name does not end in \\.json, so the loader passes it over"},
+    {"manifestOfAnotherFormat", "none: " + openxrPlaces + manifestIn("format-2\\.json") +
+                                    "; OpenXR manifest: " + manifestIn("format-2\\.json") +
+                                    ": file_format_version \"2\\.0\\.0\" is not 1\\.0\\.0"},
+    {"runtimeLibraryMissing", "none: " + openxrPlaces + manifestIn("no-library\\.json") + "; OpenXR manifest: .*" +
+                                  "; OpenXR runtime library \\(beside the manifest\\): " +
+                                  manifestIn("absent_runtime\\.dll") + ": no such file"},
+    {"runtimeLibraryDoesNotLoad", "none: " + openxrPlaces + manifestIn("not-a-library\\.json") +
+                                      "; OpenXR manifest: .*; OpenXR runtime library \\(beside the manifest\\): .*"
+                                      ": the file did not load: .*\\(system error 193\\)"},
+    {"glStepFails", scriptedRuntime},
+};
+
 class CheckSearchReport : public ::testing::TestWithParam<SearchCase> { };
 
 INSTANTIATE_TEST_SUITE_P(InAChildProcess, CheckSearchReport, ::testing::ValuesIn(searchCases),
@@ -281,7 +360,7 @@ TEST_P(CheckSearchReport, listsEveryPlaceInOrderWithWhyItWasPassedOver)
                  childEnvironment({L"PATH", L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"ZARNIK_TEST_RUNTIME"}, with));
     ASSERT_TRUE(run.exited) << run.report;
     EXPECT_EQ(run.status, static_cast<DWORD>(-1)) << run.report;
-    EXPECT_EQ(run.report.find('\r'), std::string::npos) << "the report's lines end in LF alone";
+    EXPECT_TRUE(inCrlf(run.report)) << "the report is a Windows text file: every line ends in CRLF";
 
     const std::vector<std::string> lines = linesOf(run.report);
     size_t next = 0;
@@ -293,6 +372,33 @@ TEST_P(CheckSearchReport, listsEveryPlaceInOrderWithWhyItWasPassedOver)
                                       << run.report;
         ++next;
     }
+}
+
+TEST_P(CheckSearchReport, probeAnswersInOneLineWithoutStartingARuntime)
+{
+    const SearchCase& c = GetParam();
+    const RegistryFor registry(c);
+    if (c.registry != Registry::nothing)
+        ASSERT_TRUE(registry.made());
+    std::vector<std::wstring> with = {L"PATH=C:\\windows\\system32;C:\\windows"};
+    if (c.libovrDir)
+        with.push_back(std::wstring(L"LIBOVR_DLL_DIR=") + c.libovrDir);
+    if (c.testRuntime)
+        with.push_back(std::wstring(L"ZARNIK_TEST_RUNTIME=") + c.testRuntime);
+    const std::wstring arguments = std::wstring(L"--probe ") + c.arguments;
+    const auto start = std::chrono::steady_clock::now();
+    const CheckRun run =
+        runCheck(checkProgram, arguments.c_str(),
+                 childEnvironment({L"PATH", L"LIBOVR_DLL_DIR", L"ZARNIK_VR_RUNTIME", L"ZARNIK_TEST_RUNTIME"}, with));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("probe: %.2f s\n", seconds);
+    ASSERT_TRUE(run.exited) << run.console;
+    const std::string& expected = probeLines.at(c.name);
+    EXPECT_EQ(run.status, expected.rfind("found:", 0) == 0 ? 0u : 1u) << run.console;
+    EXPECT_TRUE(std::regex_match(run.console, std::regex(expected + "\r?\n")))
+        << "expected: " << expected << "\nprobe: " << run.console;
+    // No report: the probe is no check run.
+    EXPECT_EQ(run.report, "") << run.report;
 }
 
 TEST(RuntimeManifest, isReadAsTheLoaderReadsIt)

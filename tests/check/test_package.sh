@@ -4,7 +4,9 @@
 # named by the build's version, exactly its files, an x86/ and an x64/ folder each
 # with the library and the check, each library's version resource read back with
 # windres, checksums that verify, each folder's programs standalone Windows
-# binaries of its architecture, and nothing of either simulated runtime inside.
+# binaries of its architecture stripped of their debug sections, each Java file its
+# source's text, and nothing of either simulated runtime inside; and the developer
+# kit beside it, which holds them both for each architecture.
 #
 #   test_package.sh SOURCE_DIR BUILD_DIR x86|x64
 set -u
@@ -36,14 +38,15 @@ check() { # name, condition status
   { echo "[ FAIL ] package.sh"; exit 1; }
 version="$(cat "$build/generated/version/version.txt")"
 zipfile="$work/dist/ZarnikVR-$version-windows.zip"
-[ -f "$zipfile" ] && [ "$(ls "$work/dist")" = "$(basename "$zipfile")" ]
-check "one zip, named by the build's version ($version)" $?
+kitfile="$work/dist/ZarnikVR-$version-devkit.zip"
+[ -f "$zipfile" ] && [ -f "$kitfile" ] && [ "$(ls "$work/dist" | wc -l)" -eq 2 ]
+check "the release zip and the developer kit's, named by the build's version ($version)" $?
 [ -f "$zipfile" ] || exit 1
 
 listed="$(unzip -Z1 "$zipfile" | sort)"
 expected="$(printf '%s\n' README.txt SHA256SUMS x86/ZarnikVR.dll x86/zarnik_check.exe x64/ZarnikVR.dll \
   x64/zarnik_check.exe java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java \
-  java/NET/zarnik/sample/SampleHost.java | sort)"
+  java/NET/zarnik/kit/EyeViewMatrix.java java/NET/zarnik/sample/SampleHost.java | sort)"
 [ "$listed" = "$expected" ]
 check "holds exactly the library and the check for x86 and x64, the Java sources, README.txt and SHA256SUMS" $?
 [ "$listed" = "$expected" ] || { echo "found:"; echo "$listed"; }
@@ -116,21 +119,84 @@ grep -qF 'sun.arch.data.model' README.txt && grep -qF 'x64\ZarnikVR.dll' README.
 check "README.txt says which folder serves which JVM, each one's runtime and what a wrong-architecture load says" $?
 
 mixed=""
+# Every line, the last included, ends in CRLF.
+crlf_throughout() {
+  [ "$(grep -c $'\r$' "$1")" -eq "$(wc -l <"$1")" ] && [ "$(tail -c 2 "$1" | od -An -c | tr -d ' ')" = '\r\n' ]
+}
 for f in README.txt SHA256SUMS java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java \
-  java/NET/zarnik/sample/SampleHost.java; do
-  # Every line, the last included, ends in CRLF.
-  [ "$(grep -c $'\r$' "$f")" -eq "$(wc -l <"$f")" ] && [ "$(tail -c 2 "$f" | od -An -c | tr -d ' ')" = '\r\n' ] ||
-    mixed="$mixed $f"
+  java/NET/zarnik/kit/EyeViewMatrix.java java/NET/zarnik/sample/SampleHost.java; do
+  crlf_throughout "$f" || mixed="$mixed $f"
 done
 [ -z "$mixed" ]
 check "every text file ends each of its lines in CRLF" $?
 [ -z "$mixed" ] || echo "not CRLF throughout:$mixed"
+
+differing=""
+for f in java/NET/zarnik/console/VR.java java/NET/zarnik/scape/Transform.java java/NET/zarnik/sample/SampleHost.java; do
+  cmp -s <(tr -d '\r' <"$f") <(tr -d '\r' <"$src/$f") || differing="$differing $f"
+done
+[ -z "$differing" ]
+check "each Java file is its source's text, line for line" $?
+[ -z "$differing" ] || echo "not the source's text:$differing"
+
+# The build's own libraries keep their debug information; the packaged ones do not.
+for a in x86 x64; do
+  tree="$x86_build"
+  [ $a = x86 ] || tree="$x64_build"
+  "$(binutils $a)-objdump" -h "$tree/bin/ZarnikVR.dll" | grep -q ' \.debug_' &&
+    ! "$(binutils $a)-objdump" -h $a/ZarnikVR.dll | grep -q ' \.debug_' &&
+    ! "$(binutils $a)-objdump" -h $a/zarnik_check.exe | grep -q ' \.debug_'
+  check "the packaged $a library and check carry no debug sections, which the build's library has" $?
+done
 
 title="$(sed -n '1s/\r$//p' README.txt)"
 underline="$(sed -n '2s/\r$//p' README.txt)"
 [ "$title" = "ZarnikVR $version for Windows (32- and 64-bit)" ] && [ "${#underline}" -eq "${#title}" ] &&
   [ -z "$(printf '%s' "$underline" | tr -d '=')" ]
 check "README.txt's title is underlined to its length" $?
+
+changed=""
+for f in java/NET/zarnik/kit/EyeViewMatrix.java java/NET/zarnik/sample/SampleHost.java; do
+  tr -d '\r' <"$f" | cmp -s - "$src/$f" || changed="$changed $f"
+done
+[ -z "$changed" ]
+check "the Java sources are the repository's, the view-matrix helper and the sample host among them" $?
+
+# The developer kit: both simulated runtimes of each architecture, the scripts that
+# register the OpenXR one in that bit depth's registry view, its README.
+mkdir -p "$work/kit"
+cd "$work/kit"
+unzip -q "$kitfile"
+kit_expected="$(printf '%s\n' README.txt SHA256SUMS x86/LibOVRRT32_1.dll x64/LibOVRRT64_1.dll \
+  {x86,x64}/{zarnik_simxr.dll,zarnik_simxr.json,register-openxr.cmd,unregister-openxr.cmd} | sort)"
+[ "$(unzip -Z1 "$kitfile" | sort)" = "$kit_expected" ]
+check "the kit holds exactly each architecture's simulated headset and OpenXR runtime with its manifest and scripts" $?
+sha256sum --quiet -c SHA256SUMS && [ "$(tr -d '\r' <SHA256SUMS | awk '{print $2}' | sort)" = "$(echo "$kit_expected" | grep -vx SHA256SUMS)" ]
+check "the kit's checksums verify and cover every other file" $?
+kit_ok=0
+for a in x86 x64; do
+  case $a in x86) runtime=LibOVRRT32_1.dll view=32 ;; x64) runtime=LibOVRRT64_1.dll view=64 ;; esac
+  for dll in $a/$runtime $a/zarnik_simxr.dll; do
+    "$(binutils $a)-objdump" -f $dll | grep -q "file format $(format $a)\$" || kit_ok=1
+    imports="$("$(binutils $a)-objdump" -p $dll | sed -n 's/^\s*DLL Name: //p' | tr A-Z a-z | sort -u)"
+    if echo "$imports" | grep -vqE '^(kernel32|user32|gdi32|opengl32|msvcrt|dxgi|advapi32)\.dll$'; then
+      echo "$dll imports:"; echo "$imports"; kit_ok=1
+    fi
+  done
+  "$(binutils $a)-objdump" -p $a/$runtime | grep -qE '\] (ovr_Initialize|simhmd_SetHeadPose)$' || kit_ok=1
+  "$(binutils $a)-objdump" -p $a/zarnik_simxr.dll | grep -q '\] xrNegotiateLoaderRuntimeInterface$' || kit_ok=1
+  tr -d '\r' <$a/zarnik_simxr.json | grep -q '"library_path": "./zarnik_simxr.dll"' || kit_ok=1
+  for f in $a/register-openxr.cmd $a/unregister-openxr.cmd; do
+    crlf_throughout $f && grep -q 'HKLM\\SOFTWARE\\Khronos\\OpenXR\\1' $f && grep -q "/reg:$view" $f &&
+      ! grep -q @VIEW@ $f || { echo "$f"; kit_ok=1; }
+  done
+done
+[ $kit_ok -eq 0 ]
+check "each architecture's runtimes are standalone DLLs of that architecture, the scripts name its registry view" $?
+crlf_throughout README.txt && crlf_throughout SHA256SUMS && crlf_throughout x86/zarnik_simxr.json &&
+  grep -q "ZarnikVR $version developer kit" README.txt && grep -q LIBOVR_DLL_DIR README.txt &&
+  grep -q 'register-openxr.cmd' README.txt && grep -q "NEVER INSTALL IT ON A USER'S PC" README.txt
+check "the kit's README (CRLF) names its version, both ways to reach it and that it never goes on a user's PC" $?
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

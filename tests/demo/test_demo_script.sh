@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The demo command as a user runs it: scripts/demo.sh with the demo's own --out,
+# The demo command as a user runs it: its options answered before any build (usage
+# and each kind of mistake); scripts/demo.sh with the demo's own --out,
 # its output and summary with LF line ends, the first-run note only on a first run,
 # no process left and nothing written into HOME; a bad option that keeps the last
 # pictures; then a display that cannot start, which must say why and show its log.
@@ -22,6 +23,30 @@ if ! command -v g++ >/dev/null 2>&1 && ! command -v clang++ >/dev/null 2>&1 || [
   echo "SKIPPED: the demo's PNG converter needs g++ or clang++, and libpng-dev"
   exit 77
 fi
+
+# Options are answered before anything is built: a folder never configured stays
+# absent, and each answer comes at once.
+unbuilt="$work/never-built"
+while IFS='|' read -r args want said; do
+  started=$(date +%s%N)
+  # shellcheck disable=SC2086
+  "$src/scripts/demo.sh" -B "$unbuilt" $args >"$work/options.log" 2>&1 </dev/null
+  status=$?
+  took=$((($(date +%s%N) - started) / 1000000))
+  check "demo.sh $args: status $want, '$said', in ${took} ms, nothing built" \
+    "$([ "$status" -eq "$want" ] && grep -qF -- "$said" "$work/options.log" && [ "$took" -lt 2000 ] &&
+       [ ! -e "$unbuilt" ]; echo $?)"
+done <<'CASES'
+--help|0|usage: scripts/demo.sh
+-- --help|0|--eye WIDTHxHEIGHT
+--bogus|2|unknown option --bogus
+-- --bogus|2|unknown option --bogus
+-- --frames 11|2|--frames takes a number of at least 12
+-- --frames|2|missing value after --frames
+-- --eye 2001x800|2|--eye takes WIDTHxHEIGHT, each 16 to 2000
+-- --runtime OpenXR|2|--runtime takes libovr, openxr or auto
+-- --frames 24 --runtime auto --eye 16x2000 --out x --typo|2|unknown option --typo
+CASES
 
 leftovers_home="$work/home"
 mkdir -p "$leftovers_home"

@@ -3,7 +3,9 @@
 // bgra), and on the frame thread alone (ZARNIK_VR_CAPTURE_WORKERS=0), over windows
 // smaller than, equal to and larger than the texture, odd widths and a resize
 // between frames: byte for byte the same committed textures, viewports and fields
-// of view. Each route is a session of its own, as both choices are made at vrInit.
+// of view. Each route is a session of its own, as both choices are made at vrInit,
+// and each is seen to be the one that ran, in the library's own imports: whether
+// it started a capture thread, and the form of the texels glTexSubImage2D got.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,14 +13,19 @@
 #include <vector>
 
 #include "tests/support/eye_window_session.h"
+#include "tests/support/import_hooks.h"
 #include "tests/support/message_box_probe.h"
 #include "tests/support/sim_view.h"
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(
-    new EyeWindowSession([](jnihost::JavaHost& host) { host.loadLibrary(programBesideThisOne(L"ZarnikVR.dll")); },
-                         {0, 680, 1280, 720}, {2048, 680, 720, 1280}));
+[[maybe_unused]] ::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(new EyeWindowSession(
+    [](jnihost::JavaHost& host) {
+        host.loadLibrary(programBesideThisOne(L"ZarnikVR.dll"));
+        watchSystemObjects(GetModuleHandleW(L"ZarnikVR.dll"));
+        hookThreadStarts(GetModuleHandleW(L"ZarnikVR.dll"));
+    },
+    {0, 680, 1280, 720}, {2048, 680, 720, 1280}));
 
 struct Size {
     int w, h;
@@ -35,10 +42,13 @@ struct EyeFrame {
     ovrFovPort fov;
 };
 
+enum class Upload { Measured, Rgba, Bgra };
+
 struct Route {
     const char* name;
     const char* workers; // ZARNIK_VR_CAPTURE_WORKERS, null for unset
     const char* upload;  // ZARNIK_VR_UPLOAD
+    Upload form;         // the form every band goes up in; Measured: either, the same for all
 };
 
 std::vector<EyeFrame> framesBy(const Route& route)
@@ -46,8 +56,9 @@ std::vector<EyeFrame> framesBy(const Route& route)
     EyeWindowSession& s = *EyeWindowSession::current;
     SetEnvironmentVariableA("ZARNIK_VR_CAPTURE_WORKERS", route.workers);
     SetEnvironmentVariableA("ZARNIK_VR_UPLOAD", route.upload);
-    s.host->vrDestroy();
-    s.host->vrInit(100);
+    s.host->vrDestroy(); // the last route's workers end here
+    s.host->vrInit(100); // which times both forms when none is forced
+    const SystemObjectCounts before = systemObjectCounts();
     std::vector<EyeFrame> frames;
     for (const Size& size : sizes) {
         s.left->resize(size.w, size.h);
@@ -61,19 +72,35 @@ std::vector<EyeFrame> framesBy(const Route& route)
             frames.push_back({committedPixels(frame.layers[0].ColorTexture[eye]), frame.layers[0].Viewport[eye],
                               frame.layers[0].Fov[eye]});
     }
+    const SystemObjectCounts after = systemObjectCounts();
     SetEnvironmentVariableA("ZARNIK_VR_CAPTURE_WORKERS", nullptr);
     SetEnvironmentVariableA("ZARNIK_VR_UPLOAD", nullptr);
+
+    const long threads = after.threadsStarted - before.threadsStarted;
+    if (route.workers)
+        EXPECT_EQ(threads, 0) << "a capture thread started with the workers off";
+    else
+        EXPECT_GE(threads, 2) << "no worker started for each eye";
+    const long rgba = after.rgbaUploads - before.rgbaUploads, bgra = after.bgraUploads - before.bgraUploads;
+    EXPECT_GT(rgba + bgra, 0) << "the hooks saw no upload";
+    if (route.form == Upload::Rgba)
+        EXPECT_EQ(bgra, 0) << "GL_BGRA uploads with ZARNIK_VR_UPLOAD=rgba";
+    else if (route.form == Upload::Bgra)
+        EXPECT_EQ(rgba, 0) << "GL_RGBA uploads with ZARNIK_VR_UPLOAD=bgra";
+    else
+        EXPECT_TRUE(rgba == 0 || bgra == 0) << rgba << " GL_RGBA and " << bgra << " GL_BGRA uploads";
     return frames;
 }
 
 TEST(CaptureRoutes, workersAndTheFrameThreadAloneAndEitherUploadLeaveTheSameFrames)
 {
-    const Route single = {"the frame thread alone", "0", "rgba"};
+    const Route single = {"the frame thread alone", "0", "rgba", Upload::Rgba};
     const std::vector<EyeFrame> expected = framesBy(single);
-    for (const Route& route : {Route{"workers, the measured upload", nullptr, nullptr},
-                               Route{"workers, GDI's order uploaded", nullptr, "bgra"},
-                               Route{"workers, swapped and uploaded", nullptr, "rgba"},
-                               Route{"the frame thread alone, GDI's order uploaded", "0", "bgra"}}) {
+    for (const Route& route : {Route{"workers, the measured upload", nullptr, nullptr, Upload::Measured},
+                               Route{"workers, GDI's order uploaded", nullptr, "bgra", Upload::Bgra},
+                               Route{"workers, swapped and uploaded", nullptr, "rgba", Upload::Rgba},
+                               Route{"the frame thread alone, GDI's order uploaded", "0", "bgra", Upload::Bgra},
+                               Route{"the frame thread alone, the measured upload", "0", nullptr, Upload::Measured}}) {
         SCOPED_TRACE(route.name);
         const std::vector<EyeFrame> got = framesBy(route);
         ASSERT_EQ(got.size(), expected.size());

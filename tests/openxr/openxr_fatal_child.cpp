@@ -1,13 +1,22 @@
 // Child process for the OpenXR backend's fatal start-up failures: loads the product
 // library, sets up the simulated OpenXR runtime for one failure, and calls vrInit,
-// which must show its box and end the process with -1.
+// which must show its box and end the process with -1, or, with
+// ZARNIK_VR_STARTUP_FAILURE=exception, throw.
 //
 //   openxr_fatal_child <mode>
 //   modes: untouched (the runtime as registered, or none), instance-refused,
 //          left-swapchain-refused, no-srgb-format
-// Exit status 0 means vrInit returned; 2 means the set-up went wrong.
+// Exit status 0 means vrInit returned or threw; 2 means the set-up went wrong. A
+// vrInit that threw is written to standard error ("child: vrInit threw CLASS:
+// TEXT"), then a frame, vrDestroy, the simulated runtime reset and vrInit again
+// ("child: vrInit again started", or "... threw: TEXT"), a frame and vrDestroy.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "tests/support/eye_windows.h"
@@ -29,6 +38,8 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     const std::string mode = argv[1];
+    // Lines end in LF alone, as the test reads them.
+    _setmode(_fileno(stderr), _O_BINARY);
     try {
         if (mode == "instance-refused")
             simxr_FailCall("xrCreateInstance", XR_ERROR_INITIALIZATION_FAILED, -1);
@@ -48,6 +59,24 @@ int main(int argc, char** argv)
         host.setStaticInt("leftHWND", left.hostHandle());
         host.setStaticInt("rightHWND", right.hostHandle());
         host.vrInit(100);
+        const std::optional<jnihost::JavaException> thrown = host.pendingException();
+        if (!thrown)
+            return 0;
+        std::fprintf(stderr, "child: vrInit threw %s: %s\n", thrown->className.c_str(), thrown->message.c_str());
+        host.clearPendingException();
+        host.getEyeTransforms();
+        host.submitFrame();
+        host.vrDestroy();
+        simxr_Reset();
+        host.vrInit(100);
+        const std::optional<jnihost::JavaException> again = host.pendingException();
+        std::fprintf(stderr, "child: vrInit again %s\n", again ? ("threw: " + again->message).c_str() : "started");
+        host.clearPendingException();
+        host.getEyeTransforms();
+        host.submitFrame();
+        host.vrDestroy();
+        const std::string violations = host.violationReport();
+        std::fprintf(stderr, "child: jni violations: %s\n", violations.empty() ? "none" : violations.c_str());
     } catch (const std::exception&) {
         return 2;
     }

@@ -1,7 +1,9 @@
 // Every fatal start-up failure this test bed can reach, each in a child process
 // (session_fatal_child) through the product library: the "Tarnwick" box with its
 // one-line text, OK pressed, exit status -1, and the log of what the host and the
-// runtime saw before it.
+// runtime saw before it. With ZARNIK_VR_STARTUP_FAILURE=exception, each is instead
+// the host's RuntimeException with the box's text, no box, and a state in which
+// frames reach no runtime and vrDestroy and a new vrInit work.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,6 +21,8 @@ struct FatalCase {
     const char* mode;
     const char* text;
     std::vector<std::string> log;
+    // ZARNIK_VR_STARTUP_FAILURE's own value is the failure: never an exception.
+    bool policyItself = false;
 };
 
 const std::vector<std::string> transformsMade = {"host <init>", "host <init>"};
@@ -68,6 +72,20 @@ const FatalCase fatalCases[] = {
      "ZARNIK_VR_RUNTIME must be libovr, openxr or auto.", transformsMade},
     {"runtimeChoiceLongerThanAnyValue", L"session_fatal_child.exe", "choice=openxr-and-then-some",
      "ZARNIK_VR_RUNTIME must be libovr, openxr or auto.", transformsMade},
+    // The GL window, made once the runtime has started and before the session.
+    {"windowRefused", L"session_fatal_child.exe", "window-refused", "Failed to create window.",
+     transformsMade + std::vector<std::string>{"sim ovr_Initialize"}},
+    // A GL step that fails for real, once the session is open.
+    {"contextPixelFormatRefused", L"session_fatal_child.exe", "preset-pixel-format", "SetPixelFormat failed.",
+     upToTheContext},
+    // "box" is the default said out loud; any other value is a failure of its own,
+    // before any runtime is asked, and cannot choose the exception for itself.
+    {"boxChosenOutLoud", L"session_fatal_child.exe", "failure=Box,runtime-refuses", "Failed to initialize libOVR.",
+     transformsMade + std::vector<std::string>{"sim ovr_Initialize failed"}, true},
+    {"unknownStartupFailureChoice", L"session_fatal_child.exe", "failure=throw,runtime-refuses",
+     "ZARNIK_VR_STARTUP_FAILURE must be box or exception.", transformsMade, true},
+    {"startupFailureChoiceLongerThanAnyValue", L"session_fatal_child.exe", "failure=exception-exception",
+     "ZARNIK_VR_STARTUP_FAILURE must be box or exception.", transformsMade, true},
 };
 
 class FatalStartUpFailure : public ::testing::TestWithParam<FatalCase> { };
@@ -112,6 +130,50 @@ TEST_P(FatalStartUpFailure, showsItsBoxAndEndsTheProcessWithStatusMinusOne)
     // An error box with no owner window, shown after everything the log lists.
     const std::vector<std::string> box = {"jni violations: none", "box owner=none caption=Tarnwick type=0x10"};
     EXPECT_EQ(readLines(logPath), fatal.log + box);
+    DeleteFileW(logPath.c_str());
+}
+
+} // namespace
+
+namespace {
+
+class StartUpFailureAsException : public ::testing::TestWithParam<FatalCase> { };
+
+INSTANTIATE_TEST_SUITE_P(InAChildProcess, StartUpFailureAsException, ::testing::ValuesIn(fatalCases),
+                         [](const ::testing::TestParamInfo<FatalCase>& info) { return info.param.name; });
+
+TEST_P(StartUpFailureAsException, throwsTheBoxTextShowsNoBoxAndLeavesAUsableState)
+{
+    const FatalCase& fatal = GetParam();
+    if (fatal.policyItself)
+        GTEST_SKIP() << "ZARNIK_VR_STARTUP_FAILURE's own value is always a box";
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring logPath = std::wstring(folder) + L"zarnik_exception_" + std::to_wstring(GetCurrentProcessId()) +
+                                 L"_" + std::wstring(fatal.name, fatal.name + strlen(fatal.name)) + L".log";
+    DeleteFileW(logPath.c_str());
+    const std::wstring mode = L"failure=exception," + std::wstring(fatal.mode, fatal.mode + strlen(fatal.mode));
+
+    wchar_t runtimeFolder[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"LIBOVR_DLL_DIR", runtimeFolder, MAX_PATH);
+    SetEnvironmentVariableW(L"ZARNIK_TEST_LIBOVR_DLL_DIR", runtimeFolder);
+    if (fatal.mode == std::string("no-runtime"))
+        SetEnvironmentVariableW(L"LIBOVR_DLL_DIR", nullptr);
+    const MessageBoxProbeResult run =
+        runAndAnswerMessageBox(programBesideThisOne(fatal.program), mode + L" \"" + logPath + L"\"", "Tarnwick");
+    SetEnvironmentVariableW(L"LIBOVR_DLL_DIR", runtimeFolder);
+    SetEnvironmentVariableW(L"ZARNIK_TEST_LIBOVR_DLL_DIR", nullptr);
+
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.boxFound) << "a box appeared: " << run.text;
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0u);
+    // What the runtime saw up to the failure, nothing of the frames after it, and a
+    // whole session once the failure is gone.
+    const std::vector<std::string> after = {"vrInit threw java/lang/RuntimeException: " + std::string(fatal.text),
+                                            "vrInit again started", "a frame reached the headset",
+                                            "jni violations: none"};
+    EXPECT_EQ(readLines(logPath), fatal.log + after);
     DeleteFileW(logPath.c_str());
 }
 

@@ -16,6 +16,7 @@ struct Counters {
     std::atomic<long> globalBlocksMade{0}, globalBlocksFreed{0};
     std::atomic<long> glContextsMade{0}, glContextsDeleted{0};
     std::atomic<long> bitBlts{0}, unflushedReads{0}, badDeletes{0}, threadsStarted{0};
+    std::atomic<long> rgbaUploads{0}, bgraUploads{0}, bitBltsAfterFailure{0}, conditionWaitsEndedEarly{0};
 } counters;
 
 // GDI may still be writing a DIB section's bits after BitBlt returns: until GdiFlush,
@@ -43,6 +44,9 @@ std::atomic<int> bitBltsBeforeAction{-1};
 void (*bitBltAction)(void*) = nullptr;
 void* bitBltActionContext = nullptr;
 std::atomic<int> passingFirst[4];
+// Set once failNextCalls has failed a BitBlt, until it is called again.
+std::atomic<bool> bitBltFailed{false};
+std::atomic<DWORD> conditionWaitLimit{0};
 
 bool failsNow(FailingCall function)
 {
@@ -70,6 +74,7 @@ decltype(&BitBlt) realBitBlt;
 decltype(&CreateThread) realCreateThread;
 decltype(&DeleteObject) realDeleteObject;
 decltype(&GdiFlush) realGdiFlush;
+decltype(&SleepConditionVariableSRW) realSleepConditionVariableSRW;
 decltype(&glTexSubImage2D) realTexSubImage2D;
 decltype(&GlobalAlloc) realGlobalAlloc;
 decltype(&GlobalFree) realGlobalFree;
@@ -146,8 +151,11 @@ BOOL WINAPI hookBitBlt(HDC to, int x, int y, int w, int h, HDC from, int fromX, 
 {
     if (concerns(actionOnlyFor) && bitBltsBeforeAction.load() >= 0 && bitBltsBeforeAction.fetch_sub(1) == 0)
         bitBltAction(bitBltActionContext);
-    if (failsNow(FailingCall::BitBlt))
+    if (failsNow(FailingCall::BitBlt)) {
+        bitBltFailed = true;
         return FALSE;
+    }
+    countIf(bitBltFailed && concerns(failingOnlyFor), counters.bitBltsAfterFailure);
     countIf(bitBltUnflushed, counters.unflushedReads);
     const BOOL copied = realBitBlt(to, x, y, w, h, from, fromX, fromY, rop);
     countIf(copied != FALSE, counters.bitBlts);
@@ -164,6 +172,8 @@ void APIENTRY hookTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GL
                                 GLenum type, const void* pixels)
 {
     countIf(bitBltUnflushed, counters.unflushedReads);
+    countIf(format == GL_RGBA, counters.rgbaUploads);
+    countIf(format == GL_BGRA_EXT, counters.bgraUploads);
     realTexSubImage2D(target, level, x, y, w, h, format, type, pixels);
 }
 HANDLE WINAPI hookCreateThread(SECURITY_ATTRIBUTES* security, SIZE_T stack, LPTHREAD_START_ROUTINE start,
@@ -174,6 +184,15 @@ HANDLE WINAPI hookCreateThread(SECURITY_ATTRIBUTES* security, SIZE_T stack, LPTH
     HANDLE started = realCreateThread(security, stack, start, parameter, flags, id);
     countIf(started != nullptr, counters.threadsStarted);
     return started;
+}
+BOOL WINAPI hookSleepConditionVariableSRW(CONDITION_VARIABLE* variable, SRWLOCK* lock, DWORD milliseconds, ULONG flags)
+{
+    const DWORD limit = conditionWaitLimit.load();
+    if (limit == 0 || milliseconds <= limit)
+        return realSleepConditionVariableSRW(variable, lock, milliseconds, flags);
+    const BOOL woken = realSleepConditionVariableSRW(variable, lock, limit, flags);
+    countIf(!woken, counters.conditionWaitsEndedEarly);
+    return woken;
 }
 BOOL WINAPI hookDeleteObject(HGDIOBJ object)
 {
@@ -259,6 +278,14 @@ bool hookThreadStarts(HMODULE module)
     return hookImport(module, "kernel32.dll", "CreateThread", realCreateThread, &hookCreateThread);
 }
 
+bool hookConditionWaits(HMODULE module)
+{
+    return hookImport(module, "kernel32.dll", "SleepConditionVariableSRW", realSleepConditionVariableSRW,
+                      &hookSleepConditionVariableSRW);
+}
+
+void endConditionWaitsAfter(DWORD milliseconds) { conditionWaitLimit = milliseconds; }
+
 SystemObjectCounts systemObjectCounts()
 {
     SystemObjectCounts counts;
@@ -273,6 +300,10 @@ SystemObjectCounts systemObjectCounts()
     counts.unflushedReads = counters.unflushedReads;
     counts.badDeletes = counters.badDeletes;
     counts.threadsStarted = counters.threadsStarted;
+    counts.rgbaUploads = counters.rgbaUploads;
+    counts.bgraUploads = counters.bgraUploads;
+    counts.bitBltsAfterFailure = counters.bitBltsAfterFailure;
+    counts.conditionWaitsEndedEarly = counters.conditionWaitsEndedEarly;
     counts.globalBlocksMade = counters.globalBlocksMade;
     counts.globalBlocksFreed = counters.globalBlocksFreed;
     counts.glContextsMade = counters.glContextsMade;
@@ -283,6 +314,7 @@ SystemObjectCounts systemObjectCounts()
 void failNextCalls(FailingCall function, int calls, int passing, HWND onlyFor)
 {
     failingOnlyFor = onlyFor;
+    bitBltFailed = false;
     passingFirst[static_cast<int>(function)] = calls > 0 ? passing : 0;
     failing[static_cast<int>(function)] = calls;
 }

@@ -18,9 +18,14 @@ struct SystemObjectCounts {
     long globalBlocksMade = 0, globalBlocksFreed = 0; // GlobalAlloc / GlobalFree
     long glContextsMade = 0, glContextsDeleted = 0; // wglCreateContext + wglCreateContextAttribsARB / wglDeleteContext
     long bitBlts = 0;                               // BitBlt calls that copied
-    long unflushedReads = 0; // a BitBlt or glTexSubImage2D after a BitBlt with no GdiFlush between
-    long badDeletes = 0;     // DeleteObject of a bitmap still selected in a memory DC, or that failed
-    long threadsStarted = 0; // CreateThread calls that started one, once hookThreadStarts is in
+    long unflushedReads = 0;               // a BitBlt or glTexSubImage2D after a BitBlt with no GdiFlush between
+    long badDeletes = 0;                   // DeleteObject of a bitmap still selected in a memory DC, or that failed
+    long threadsStarted = 0;               // CreateThread calls that started one, once hookThreadStarts is in
+    long rgbaUploads = 0, bgraUploads = 0; // glTexSubImage2D calls by the form of their texels
+    // BitBlt calls that began, for failNextCalls' window, after the last failure it
+    // gave: copies the capture goes on with once it knows it has failed.
+    long bitBltsAfterFailure = 0;
+    long conditionWaitsEndedEarly = 0; // waits endConditionWaitsAfter cut short, once hookConditionWaits is in
 };
 
 // Hooks the functions above in `module`'s imports (wglCreateContextAttribsARB
@@ -33,6 +38,16 @@ SystemObjectCounts systemObjectCounts();
 // Hooks CreateThread in `module`'s imports, for failNextCalls; false when it is not
 // imported.
 bool hookThreadStarts(HMODULE module);
+
+// Hooks SleepConditionVariableSRW in `module`'s imports, for endConditionWaitsAfter;
+// false when it is not imported.
+bool hookConditionWaits(HMODULE module);
+
+// From now on, a condition-variable wait of the module that asks for more than
+// `milliseconds` and is not woken within them answers then as timed out, as a wait
+// may (Windows documents that such a wait can end early); 0 lets every wait run as
+// asked.
+void endConditionWaitsAfter(DWORD milliseconds);
 
 // After `passing` calls that go through, the next `calls` calls of the function
 // fail without reaching the system: BitBlt returns FALSE, the makers return null.
