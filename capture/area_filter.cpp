@@ -1,6 +1,6 @@
 #include "capture/area_filter.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <stdlib.h>
 
 namespace {
@@ -20,8 +20,16 @@ uint32_t rounded(uint32_t redBlue, uint32_t alphaGreen)
 
 } // namespace
 
+bool avx2Available()
+{
+    // GCC's check asks the system too (XGETBV) whether it saves the 256-bit registers.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
 bool buildFilter(AreaFilter& filter, int sourceLength, int outputLength)
 {
+    filter.avx2 = avx2Available();
     filter.taps = (sourceLength + outputLength - 1) / outputLength + 1;
     filter.first = static_cast<int*>(malloc(sizeof(int) * outputLength));
     filter.count = static_cast<int*>(malloc(sizeof(int) * outputLength));
@@ -95,6 +103,35 @@ void filterPixels(const uint32_t* source, const AreaFilter& columns, int from, i
     }
 }
 
+// Four output pixels at a time, as filterPixelPairs's two: pixels 0 and 2 in one
+// register, 1 and 3 in the other, so that each lane's sums come out in order.
+__attribute__((target("avx2"))) void filterPixelQuads(const uint32_t* source, const AreaFilter& columns,
+                                                      int outputWidth, uint32_t* output, int& x)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(128);
+    const size_t stride = static_cast<size_t>(columns.groups) * 16;
+    const auto pixels = [&](int at) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + columns.first[at]));
+    };
+    const auto shares = [&](int at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns.lanes + at * stride));
+    };
+    for (; x + 4 <= outputWidth; x += 4) {
+        const __m256i a = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(pixels(x), pixels(x + 2)));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(pixels(x + 1), pixels(x + 3)));
+        const __m256i sharesA = _mm256_inserti128_si256(_mm256_castsi128_si256(shares(x)), shares(x + 2), 1);
+        const __m256i sharesB = _mm256_inserti128_si256(_mm256_castsi128_si256(shares(x + 1)), shares(x + 3), 1);
+        const __m256i productsA = _mm256_mullo_epi16(a, sharesA);
+        const __m256i productsB = _mm256_mullo_epi16(b, sharesB);
+        __m256i sums = _mm256_add_epi16(_mm256_unpacklo_epi64(productsA, productsB),
+                                        _mm256_unpackhi_epi64(productsA, productsB));
+        sums = _mm256_srli_epi16(_mm256_add_epi16(sums, half), 8);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(sums, zero), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(output + x), _mm256_castsi256_si128(packed));
+    }
+}
+
 // Two output pixels at a time, each from its two source pixels (the second's share
 // is 0 where it overlaps one), whose shares are the first eight lanes of its own:
 // about half the work per pixel of four taps each.
@@ -104,6 +141,8 @@ void filterPixelPairs(const uint32_t* source, const AreaFilter& columns, int out
     const __m128i half = _mm_set1_epi16(128);
     const size_t stride = static_cast<size_t>(columns.groups) * 16;
     int x = 0;
+    if (columns.avx2)
+        filterPixelQuads(source, columns, outputWidth, output, x);
     for (; x + 2 <= outputWidth; x += 2) {
         const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + columns.first[x]));
         const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + columns.first[x + 1]));
@@ -129,6 +168,47 @@ void filterRow(const uint32_t* source, const AreaFilter& columns, int outputWidt
         filterPixels(source, columns, 0, outputWidth, output);
 }
 
+namespace {
+
+// Eight pixels at a time, as blendRows's four: AVX2 unpacks and packs each 128-bit
+// half on its own, so the pixels come out in order.
+__attribute__((target("avx2"))) void blendEights(const uint32_t* const* sourceRows, const uint32_t* shares, int count,
+                                                 int width, uint32_t* output, int& x)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(128);
+    if (count == 2) {
+        const __m256i first = _mm256_set1_epi16(static_cast<short>(shares[0]));
+        const __m256i second = _mm256_set1_epi16(static_cast<short>(shares[1]));
+        for (; x + 8 <= width; x += 8) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sourceRows[0] + x));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sourceRows[1] + x));
+            __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), first),
+                                           _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), second));
+            __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), first),
+                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), second));
+            low = _mm256_srli_epi16(_mm256_add_epi16(low, half), 8);
+            high = _mm256_srli_epi16(_mm256_add_epi16(high, half), 8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + x), _mm256_packus_epi16(low, high));
+        }
+        return;
+    }
+    for (; x + 8 <= width; x += 8) {
+        __m256i low = zero, high = zero;
+        for (int k = 0; k < count; ++k) {
+            const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sourceRows[k] + x));
+            const __m256i share = _mm256_set1_epi16(static_cast<short>(shares[k]));
+            low = _mm256_add_epi16(low, _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), share));
+            high = _mm256_add_epi16(high, _mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), share));
+        }
+        low = _mm256_srli_epi16(_mm256_add_epi16(low, half), 8);
+        high = _mm256_srli_epi16(_mm256_add_epi16(high, half), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + x), _mm256_packus_epi16(low, high));
+    }
+}
+
+} // namespace
+
 // Four pixels at a time, a channel in each 16-bit lane, with the same rounding as
 // addShare and rounded: the shares of one output row are the same across it.
 void blendRows(const uint32_t* const* sourceRows, const AreaFilter& rows, int y, int width, uint32_t* output)
@@ -138,6 +218,8 @@ void blendRows(const uint32_t* const* sourceRows, const AreaFilter& rows, int y,
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(128);
     int x = 0;
+    if (rows.avx2)
+        blendEights(sourceRows, shares, count, width, output, x);
     if (count == 2) {
         // The commonest case, with its two shares kept in registers.
         const __m128i first = _mm_set1_epi16(static_cast<short>(shares[0]));

@@ -21,7 +21,14 @@ struct AreaFilter {
     // No output pixel overlaps more than two source pixels, as for every ratio up to
     // 2:1 whose pixels line up (3:2, 2:1): filterRow then takes a pass of its own.
     bool twoTaps = false;
+    // The passes take AVX2's 256-bit registers, twice SSE2's pixels an instruction,
+    // where the processor and the system have them (buildFilter finds out); the
+    // texels are the same either way.
+    bool avx2 = false;
 };
+
+// Whether this processor and system run AVX2.
+bool avx2Available();
 
 // For one dimension, sourceLength pixels down to outputLength (not more). Returns
 // false when the tables cannot be allocated; releaseFilter frees them either way.
