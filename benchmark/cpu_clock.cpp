@@ -12,14 +12,15 @@ bool underWine()
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
-// Wine answers GetProcessTimes from /proc in 10 ms ticks, coarser than a frame.
-// Its programs are Linux processes, so the kernel's own process clock is one
-// system call away: clock_gettime(CLOCK_PROCESS_CPUTIME_ID), the 32-bit call 265
-// through int 0x80 with 32-bit fields, the 64-bit call 228 through syscall with
-// 64-bit ones (int 0x80 would cut the pointer to 32 bits).
-bool linuxProcessClock(double& ms)
+const long processClock = 2, threadClock = 3; // CLOCK_PROCESS_CPUTIME_ID, CLOCK_THREAD_CPUTIME_ID
+
+// Wine answers GetProcessTimes and GetThreadTimes from /proc in 10 ms ticks, coarser
+// than a frame. Its programs are Linux processes, so the kernel's own clocks are one
+// system call away: clock_gettime, the 32-bit call 265 through int 0x80 with 32-bit
+// fields, the 64-bit call 228 through syscall with 64-bit ones (int 0x80 would cut
+// the pointer to 32 bits).
+bool linuxCpuClock(long clock, double& ms)
 {
-    const int processClock = 2;
 #if defined(__x86_64__)
     struct {
         long long seconds, nanoseconds;
@@ -27,14 +28,14 @@ bool linuxProcessClock(double& ms)
     long long result = -1;
     asm volatile("syscall"
                  : "=a"(result)
-                 : "a"(228LL), "D"(static_cast<long long>(processClock)), "S"(&time)
+                 : "a"(228LL), "D"(static_cast<long long>(clock)), "S"(&time)
                  : "rcx", "r11", "memory");
 #else
     struct {
         long seconds, nanoseconds;
     } time = {0, 0};
     long result = -1;
-    asm volatile("int $0x80" : "=a"(result) : "a"(265), "b"(processClock), "c"(&time) : "memory");
+    asm volatile("int $0x80" : "=a"(result) : "a"(265), "b"(clock), "c"(&time) : "memory");
 #endif
     if (result != 0)
         return false;
@@ -48,10 +49,24 @@ double processCpuMs()
 {
     static const bool wine = underWine();
     double ms = 0.0;
-    if (wine && linuxProcessClock(ms))
+    if (wine && linuxCpuClock(processClock, ms))
         return ms;
     FILETIME created, exited, kernel, user;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto hundredNs = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    };
+    return (hundredNs(kernel) + hundredNs(user)) / 1e4;
+}
+
+double threadCpuMs()
+{
+    static const bool wine = underWine();
+    double ms = 0.0;
+    if (wine && linuxCpuClock(threadClock, ms))
+        return ms;
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
     const auto hundredNs = [](const FILETIME& t) {
         return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
     };

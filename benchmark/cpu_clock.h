@@ -8,4 +8,7 @@ namespace bench {
 // Milliseconds of CPU used by the process so far.
 double processCpuMs();
 
+// Milliseconds of CPU used by the calling thread so far.
+double threadCpuMs();
+
 } // namespace bench

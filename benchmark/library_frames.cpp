@@ -7,7 +7,7 @@
 #include <map>
 
 #include "hostkit/clock.h"
-#include "benchmark/cpu_clock.h"
+#include "benchmark/busy_threads.h"
 #include "instrumentation/frame_statistics.h"
 #include "benchmark/simulated_runtimes.h"
 
@@ -50,22 +50,22 @@ LibraryFrames measureLibraryFrames(jnihost::JavaHost& host, ChangingViews& views
     for (int i = 0; i < frames; ++i) {
         const StageTimes before = stageTimes();
         const LARGE_INTEGER t0 = hostkit::now();
-        const double c0 = processCpuMs();
+        const double c0 = workCpuMs();
         setCountedNative(Native::GetEyeTransforms);
         host.getEyeTransforms();
         setCountedNative(Native::None);
-        const double c1 = processCpuMs();
+        const double c1 = workCpuMs();
         const LARGE_INTEGER t1 = hostkit::now();
 
         views.draw(firstView + i); // the host's own drawing: not the library's cost
 
         const LARGE_INTEGER t2 = hostkit::now();
-        const double c2 = processCpuMs();
+        const double c2 = workCpuMs();
         setCountedNative(Native::SubmitFrame);
         host.submitFrame();
         setCountedNative(Native::None);
         glFinish();
-        const double c3 = processCpuMs();
+        const double c3 = workCpuMs();
         const LARGE_INTEGER t3 = hostkit::now();
         const StageTimes after = stageTimes();
 

@@ -1,8 +1,9 @@
-// submitFrame: once per frame, after the host has drawn both eye windows. Per eye,
-// takes the texture the runtime gives to write now, copies the window's client area
-// into it (the window capture), clears what the image does not cover and hands it
-// back; then ends the frame with the layer data: the poses stored by
-// getEyeTransforms, each eye's field of view and the texels its image covers.
+// submitFrame: once per frame, after the host has drawn both eye windows. Takes
+// both eyes' textures the runtime gives to write now, copies both windows' client
+// areas into them (the window capture, whose uploads interleave the eyes), clears
+// what each image does not cover, hands both back; then ends the frame with the
+// layer data: the poses stored by getEyeTransforms, each eye's field of view and
+// the texels its image covers.
 #include <NET_zarnik_console_VR.h>
 
 #include "gl/eye_render_targets.h"
@@ -12,21 +13,19 @@
 
 namespace {
 
-// Writes the eye's window into `texture`, the eye's image to write now (0: none),
-// through the eye's target; returns what the layer shows of the texture.
-VrImageRect writeEye(EyeColorTarget& target, const EyeDepthBuffer& depth, EyeCapture& capture, GLuint texture)
+// Finishes the eye's texture (0: none to write now) after its capture through the
+// eye's target; returns what the layer shows of the texture.
+VrImageRect finishEye(EyeColorTarget& target, const EyeDepthBuffer& depth, GLuint texture,
+                      const EyeCaptureResult& captured)
 {
     VrImageRect shown = {0, 0, target.width, target.height};
     target.bind(texture, depth);
     if (texture) {
-        const EyeCaptureResult captured = captureEyeWindow(capture, texture);
         shown = captured.viewport;
         target.noteWritten(captured.written.width, captured.written.height);
         target.clearAround(captured.image.width, captured.image.height);
-    } else {
-        // No texture to write now: the eye shows its whole texture as it is.
-        cancelEyeCapture(capture);
     }
+    // No texture to write now: the eye shows its whole texture as it is.
     target.unbind();
     return shown;
 }
@@ -62,17 +61,16 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
         live[eye] =
             render && target && state.eyeDepthBuffers[eye] && state.hmdSession && target->session == state.hmdSession;
     }
-    // Both eyes' copies start at once, the first eye's first, as its bands are the
-    // first to go up; the second eye's window is copied while the first eye's goes up.
+    // Both eyes' copies start at once, before either texture is taken.
     for (int eye = 0; eye < 2; ++eye)
         if (live[eye])
             prepareEyeCapture(state.eyeCaptures[eye], windows[eye], areas[eye], state.eyeColorTargets[eye]->width,
                               state.eyeColorTargets[eye]->height);
 
     VrFrameLayer layer;
+    GLuint textures[2] = {};
     for (int eye = 0; eye < 2; ++eye) {
         EyeColorTarget* target = state.eyeColorTargets[eye].get();
-        EyeDepthBuffer* depth = state.eyeDepthBuffers[eye].get();
         VrEyeLayer& eyeLayer = layer.eyes[eye];
         eyeLayer.pose = state.eyePoses[eye];
         eyeLayer.fov = fovForArea(areas[eye]);
@@ -81,10 +79,20 @@ JNIEXPORT void JNICALL Java_NET_zarnik_console_VR_submitFrame(JNIEnv* env, jclas
         eyeLayer.swapchain = target->swapChain;
         eyeLayer.textureWidth = target->width;
         eyeLayer.textureHeight = target->height;
-        const GLuint texture = runtime.acquireImage(state.hmdSession, target->swapChain);
-        eyeLayer.image = writeEye(*target, *depth, state.eyeCaptures[eye], texture);
+        textures[eye] = runtime.acquireImage(state.hmdSession, target->swapChain);
+    }
+
+    EyeCaptureResult captured[2];
+    captureEyeWindows(state.eyeCaptures, textures, captured);
+
+    for (int eye = 0; eye < 2; ++eye)
+        if (live[eye])
+            layer.eyes[eye].image =
+                finishEye(*state.eyeColorTargets[eye], *state.eyeDepthBuffers[eye], textures[eye], captured[eye]);
+    for (int eye = 0; eye < 2; ++eye) {
+        const EyeColorTarget* target = state.eyeColorTargets[eye].get();
         // A target without a swap chain hands nothing back.
-        if (target->swapChain)
+        if (live[eye] && target->swapChain)
             runtime.releaseImage(state.hmdSession, target->swapChain);
     }
     layer.sensorSampleTime = state.sensorSampleTime;

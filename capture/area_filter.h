@@ -18,7 +18,17 @@ struct AreaFilter {
     // four times over (one per channel), the unused ones 0.
     uint16_t* lanes = nullptr;
     int groups = 0;
+    // No output pixel overlaps more than two source pixels, as for every ratio up to
+    // 2:1 whose pixels line up (3:2, 2:1): filterRow then takes a pass of its own.
+    bool twoTaps = false;
+    // The passes take AVX2's 256-bit registers, twice SSE2's pixels an instruction,
+    // where the processor and the system have them (buildFilter finds out); the
+    // texels are the same either way.
+    bool avx2 = false;
 };
+
+// Whether this processor and system run AVX2.
+bool avx2Available();
 
 // For one dimension, sourceLength pixels down to outputLength (not more). Returns
 // false when the tables cannot be allocated; releaseFilter frees them either way.
@@ -31,5 +41,6 @@ void blendRows(const uint32_t* const* sourceRows, const AreaFilter& rows, int y,
 
 // One row of `columns`' source length into outputWidth pixels. The source is read
 // up to 4 x columns.groups pixels past its end (their shares are 0), so it must
-// have them.
+// have them. Whichever pass it takes, each channel is the same exact sum of shares
+// times pixels, rounded the same way.
 void filterRow(const uint32_t* source, const AreaFilter& columns, int outputWidth, uint32_t* output);

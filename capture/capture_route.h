@@ -5,8 +5,9 @@
 // the frame:
 //   prepare   before any texture of the frame is bound, for a plan that copies:
 //             whatever can start before the eye's texture is there
-//   capture   with the eye's texture, for a plan that copies: binds it for the
-//             uploads and unbinds it, and says what it wrote
+//   capture   with the frame's textures, for the eyes whose plan copies (one or
+//             both, each with its texture): binds each for its uploads, leaves
+//             none bound, and says what it wrote in each
 //   cancel    instead of capture, when the frame does not copy the eye after all;
 //             also before a new plan is made
 //   release   everything the route holds for the eye: when the session ends or is
@@ -29,14 +30,14 @@ struct CopyOutcome {
 
 struct CaptureRoute {
     void (*prepare)(EyeCapture& eye);
-    CopyOutcome (*capture)(EyeCapture& eye, GLuint texture);
+    void (*capture)(EyeCapture* const* eyes, const GLuint* textures, int count, CopyOutcome* outcomes);
     void (*cancel)(EyeCapture& eye);
     void (*release)(EyeCapture& eye, bool atUnload);
 };
 
 // All of it on the frame thread, with one memory DC and DIB section an eye.
 extern const CaptureRoute frameThreadCaptureRoute;
-// The copying and filtering on the eye's worker threads, the uploads on the frame
-// thread as each band is published; a frame whose workers cannot start goes the
-// frame thread's way.
+// The copying and filtering on the eyes' worker threads, the uploads on the frame
+// thread as each band is published, of whichever eye has one; an eye whose workers
+// cannot start goes the frame thread's way for the frame.
 extern const CaptureRoute workerCaptureRoute;

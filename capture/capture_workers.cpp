@@ -1,6 +1,5 @@
 #include "capture/capture_workers.h"
 
-#include <emmintrin.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -12,24 +11,36 @@ namespace {
 // An unscaled copy keeps about pace with the eye's upload on one worker, which
 // keeps one memory DC and one DIB section an eye, as the frame-thread route (two
 // workers an eye measured no quicker here: their BitBlts contend); a scaled one
-// waits on the filter's arithmetic, which maxWorkersPerEye share.
+// waits on the filter's arithmetic, which two workers an eye share. Chosen by
+// processor time as well as frame time, at 2016 x 2240 here: four an eye took
+// about 5.4 ms a frame for 25 ms of processor time (their BitBlts out of one window
+// summed 2.5 times one thread's), two 6.7 ms for 24 ms, one 9.5 ms (over the
+// headset's 11.1 ms on a third of the frames) for 21 ms.
 const int unscaledWorkersPerEye = 1;
+const int scaledWorkersPerEye = 2;
 // Long enough that a host's frames keep their workers; short enough that a host
 // that freed the library without vrDestroy sees it unloaded soon after.
 const DWORD idleMilliseconds = 1000;
 
 enum WorkerState { Absent, Idle, Busy, Leaving };
 
-// A hand-off takes about a band's copy: spin briefly, then give the core away.
+// Asleep until `ready` holds; whatever makes it hold raises `wake` after.
 template <typename Ready>
-void waitUntil(Ready ready)
+void sleepUntil(WakeCount& wake, Ready ready)
 {
-    for (int spins = 0; !ready(); ++spins) {
-        if (spins < 2000)
-            _mm_pause();
-        else
-            SwitchToThread();
+    for (;;) {
+        const unsigned seen = wake.count.load(std::memory_order_acquire);
+        if (ready())
+            return;
+        sleepWhileUnmoved(wake, seen);
     }
+}
+
+void markFailed(EyeWork& e, unsigned generation)
+{
+    e.failedGeneration.store(generation, std::memory_order_release);
+    if (e.order.progress)
+        raiseWakeCount(*e.order.progress);
 }
 
 void wake(Worker& w)
@@ -188,7 +199,7 @@ void runOrder(Worker& w, EyeWork& e, unsigned generation)
     if (ok)
         e.readyGeneration.store(generation, std::memory_order_release);
     else
-        e.failedGeneration.store(generation, std::memory_order_release);
+        markFailed(e, generation);
 
     for (int band = w.index; ok && band < p.bandCount; band += e.workerCount) {
         if (failed(e, generation))
@@ -197,7 +208,7 @@ void runOrder(Worker& w, EyeWork& e, unsigned generation)
         const int rows = rowsOfBand(p, band);
         ok = p.scaled ? filterBand(w, e, windowDc, band, top, rows) : copyBand(w, e, windowDc, band, top, rows);
         if (!ok) {
-            e.failedGeneration.store(generation, std::memory_order_release);
+            markFailed(e, generation);
             break;
         }
         uint32_t* texels = bandMemory(w, e, band, rows);
@@ -205,11 +216,13 @@ void runOrder(Worker& w, EyeWork& e, unsigned generation)
             reorderForTexture(texels, static_cast<size_t>(p.image.width) * rows);
         e.bandTexels[band] = texels;
         e.published[band].store(generation, std::memory_order_release);
+        if (o.progress)
+            raiseWakeCount(*o.progress);
     }
     // A window resized, minimised or destroyed while its rows were copied gave
     // some of them from another window.
     if (ok && !failed(e, generation) && !windowStillAsOrdered(o))
-        e.failedGeneration.store(generation, std::memory_order_release);
+        markFailed(e, generation);
     if (windowDc)
         ReleaseDC(o.window, windowDc);
 }
@@ -235,14 +248,17 @@ DWORD WINAPI workerMain(void* parameter)
         // A worker may fail after another has finished: each decides what to keep
         // only once every worker's outcome is in.
         e.workersDone.fetch_add(1, std::memory_order_acq_rel);
-        waitUntil([&] { return e.workersDone.load(std::memory_order_acquire) == e.workerCount; });
+        raiseWakeCount(e.changed);
+        sleepUntil(e.changed, [&] { return e.workersDone.load(std::memory_order_acquire) == e.workerCount; });
         if (failed(e, generation)) {
             // The bands already published may still be going up.
-            waitUntil([&] { return e.uploadedGeneration.load(std::memory_order_acquire) == generation; });
+            sleepUntil(e.changed,
+                       [&] { return e.uploadedGeneration.load(std::memory_order_acquire) == generation; });
             releaseWorkerObjects(w);
         }
         w.state.store(Idle, std::memory_order_release);
         w.doneGeneration.store(generation, std::memory_order_release);
+        raiseWakeCount(e.changed);
     }
     releaseWorkerObjects(w);
     w.state.store(Leaving, std::memory_order_release);
@@ -309,9 +325,33 @@ bool growPublished(EyeWork& e, int bands)
 
 } // namespace
 
+// The count moves before the sleepers are read, and a sleeper is counted before it
+// reads the count (both sequentially consistent): either the mover sees the
+// sleeper, or the sleeper sees the move. A sleeper counted holds the lock until it
+// sleeps, so the mover's lock waits for that.
+void raiseWakeCount(WakeCount& wake)
+{
+    wake.count.fetch_add(1);
+    if (wake.sleepers.load() == 0)
+        return;
+    AcquireSRWLockExclusive(&wake.lock);
+    ReleaseSRWLockExclusive(&wake.lock);
+    WakeAllConditionVariable(&wake.moved);
+}
+
+void sleepWhileUnmoved(WakeCount& wake, unsigned seen)
+{
+    AcquireSRWLockExclusive(&wake.lock);
+    wake.sleepers.fetch_add(1);
+    while (wake.count.load() == seen)
+        SleepConditionVariableSRW(&wake.moved, &wake.lock, INFINITE, 0);
+    wake.sleepers.fetch_sub(1);
+    ReleaseSRWLockExclusive(&wake.lock);
+}
+
 int workersForOrder(const EyeWorkOrder& order)
 {
-    const int most = order.plan->scaled ? maxWorkersPerEye : unscaledWorkersPerEye;
+    const int most = order.plan->scaled ? scaledWorkersPerEye : unscaledWorkersPerEye;
     return order.plan->bandCount < most ? order.plan->bandCount : most;
 }
 
@@ -340,15 +380,6 @@ bool beginEyeWork(EyeWork& e, const EyeWorkOrder& order)
     return true;
 }
 
-const uint32_t* awaitBand(EyeWork& e, int band)
-{
-    const unsigned generation = e.generation;
-    waitUntil([&] { return e.published[band].load(std::memory_order_acquire) == generation || failed(e, generation); });
-    if (e.published[band].load(std::memory_order_acquire) != generation)
-        return nullptr;
-    return e.bandTexels[band];
-}
-
 const uint32_t* publishedBand(EyeWork& e, int band)
 {
     if (e.published[band].load(std::memory_order_acquire) != e.generation)
@@ -356,13 +387,16 @@ const uint32_t* publishedBand(EyeWork& e, int band)
     return e.bandTexels[band];
 }
 
+bool eyeWorkFailed(const EyeWork& e) { return failed(e, e.generation); }
+
 CopyOutcome finishEyeWork(EyeWork& e)
 {
     const unsigned generation = e.generation;
     e.uploadedGeneration.store(generation, std::memory_order_release);
+    raiseWakeCount(e.changed);
     for (int i = 0; i < e.workerCount; ++i) {
         Worker& w = e.workers[i];
-        waitUntil([&] { return w.doneGeneration.load(std::memory_order_acquire) == generation; });
+        sleepUntil(e.changed, [&] { return w.doneGeneration.load(std::memory_order_acquire) == generation; });
     }
     CopyOutcome outcome;
     outcome.began = e.readyGeneration.load(std::memory_order_acquire) == generation;

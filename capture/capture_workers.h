@@ -9,9 +9,11 @@
 // rows of its bands (the eye's workers take its bands in turn, so they come out in
 // the order they go up, and together hold no more than the image, which fits the
 // texture) and, for a scaled window, the window rows of one band. A band is
-// handed over with atomics alone, as a wait on a kernel object goes through the
-// wine server under Wine; between frames a worker sleeps on a condition variable
-// (a futex under Wine), and one idle for a second ends, releasing what it kept.
+// handed over with atomics; a thread that waits for one, or for another thread to
+// be done, sleeps on a condition variable (a futex under Wine, where a wait on a
+// kernel object goes through the wine server) rather than spin on a core the host
+// needs. Between frames a worker sleeps the same way, and one idle for a second
+// ends, releasing what it kept.
 //
 // A worker holds a reference to this library and ends with
 // FreeLibraryAndExitThread, so a host that frees the library without vrDestroy
@@ -28,6 +30,22 @@
 #include "capture/capture_route.h"
 #include "capture/gdi_band.h"
 
+// A count that threads sleep on until it moves. A move with no thread asleep costs
+// no system call: a wake is one, on every band.
+struct WakeCount {
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE moved = CONDITION_VARIABLE_INIT;
+    std::atomic<unsigned> count{0};
+    std::atomic<int> sleepers{0};
+};
+
+// Moves the count, waking every thread asleep on it.
+void raiseWakeCount(WakeCount& wake);
+
+// Sleeps until the count is no longer `seen`, as read before whatever it waits for
+// was found not to hold.
+void sleepWhileUnmoved(WakeCount& wake, unsigned seen);
+
 // One eye's frame, as the frame thread decided it before waking the workers.
 struct EyeWorkOrder {
     HWND window = nullptr;
@@ -35,10 +53,13 @@ struct EyeWorkOrder {
     // filters of a scaled window. It stays as it is until finishEyeWork.
     const CapturePlan* plan = nullptr;
     bool swapBytes = true; // into R8G8B8A8, for a GL_RGBA upload
+    // Raised whenever a band of the order is published or its copy fails: the frame
+    // thread's, one for both eyes, so that it sleeps until either has a band.
+    WakeCount* progress = nullptr;
 };
 
-// A scaled copy waits on the filter's arithmetic, which four workers share.
-const int maxWorkersPerEye = 4;
+// The most workers an eye's order runs on (capture_workers.cpp chooses how many).
+const int maxWorkersPerEye = 2;
 
 struct EyeWork;
 
@@ -82,6 +103,9 @@ struct EyeWork {
     std::atomic<int> workersDone{0};             // of the order: workers past their last band and their check
     std::atomic<unsigned> readyGeneration{0};    // a worker made its objects: bands may go up
     std::atomic<unsigned> uploadedGeneration{0}; // the frame thread reads no band of it any more
+    // Raised after each change of workersDone, uploadedGeneration and a worker's
+    // doneGeneration.
+    WakeCount changed;
     Worker workers[maxWorkersPerEye];
 };
 
@@ -92,12 +116,12 @@ int workersForOrder(const EyeWorkOrder& order);
 // worker woken, when a worker cannot start.
 bool beginEyeWork(EyeWork& work, const EyeWorkOrder& order);
 
-// Waits for band `band` of the eye's order: its texels, bottom-up, the image's
-// width a row, or null once the copy has failed.
-const uint32_t* awaitBand(EyeWork& work, int band);
-
-// The same without waiting: null when band `band` is not published yet.
+// Band `band` of the eye's order: its texels, bottom-up, the image's width a row;
+// null when it is not published yet.
 const uint32_t* publishedBand(EyeWork& work, int band);
+
+// The eye's order has failed: no band not yet published will be.
+bool eyeWorkFailed(const EyeWork& work);
 
 // Once no band is read any more: waits until every worker of the order is done
 // with it (each then holds no window DC; after a failure none holds anything).

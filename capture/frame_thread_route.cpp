@@ -109,7 +109,7 @@ bool copyUnscaled(FrameThreadCapture& c, const CapturePlan& p, HDC windowDc)
 
 void prepare(EyeCapture&) { }
 
-CopyOutcome capture(EyeCapture& eye, GLuint texture)
+CopyOutcome captureEye(EyeCapture& eye, GLuint texture)
 {
     FrameThreadCapture& c = eye.frameThread;
     const CapturePlan& p = eye.plan;
@@ -134,6 +134,13 @@ CopyOutcome capture(EyeCapture& eye, GLuint texture)
     }
     ReleaseDC(eye.window, windowDc);
     return outcome;
+}
+
+// One eye after the other: a single thread has nothing to gain from interleaving.
+void capture(EyeCapture* const* eyes, const GLuint* textures, int count, CopyOutcome* outcomes)
+{
+    for (int i = 0; i < count; ++i)
+        outcomes[i] = captureEye(*eyes[i], textures[i]);
 }
 
 void cancel(EyeCapture&) { }

@@ -40,33 +40,50 @@ void prepareEyeCapture(EyeCapture& eye, HWND window, const EyeWindowArea& area, 
         eye.route->prepare(eye);
 }
 
-EyeCaptureResult captureEyeWindow(EyeCapture& eye, GLuint texture)
+void captureEyeWindows(EyeCapture (&eyes)[2], const GLuint (&textures)[2], EyeCaptureResult (&results)[2])
 {
-    const CapturePlan& plan = eye.plan;
-    EyeCaptureResult result;
-    result.viewport = {0, 0, plan.textureWidth, plan.textureHeight};
-    // A window gone since the frame read it is a failed capture.
-    if (!texture || !eye.window || !IsWindow(eye.window)) {
-        eye.route->cancel(eye);
-        return result;
+    EyeCapture* copying[2] = {};
+    GLuint copyTextures[2] = {};
+    int copyingEye[2] = {};
+    int count = 0;
+    for (int i = 0; i < 2; ++i) {
+        EyeCapture& eye = eyes[i];
+        const CapturePlan& plan = eye.plan;
+        EyeCaptureResult& result = results[i];
+        result = EyeCaptureResult();
+        result.viewport = {0, 0, plan.textureWidth, plan.textureHeight};
+        // A window gone since the frame read it is a failed capture.
+        if (!textures[i] || !eye.window || !IsWindow(eye.window)) {
+            eye.route->cancel(eye);
+            continue;
+        }
+        if (plan.kind == CaptureKind::Empty) {
+            result.image = plan.image;
+            result.viewport = plan.imageRect;
+        }
+        if (plan.kind != CaptureKind::Copy)
+            continue;
+        copying[count] = &eye;
+        copyTextures[count] = textures[i];
+        copyingEye[count] = i;
+        count += 1;
     }
-    if (plan.kind == CaptureKind::Empty) {
-        result.image = plan.image;
-        result.viewport = plan.imageRect;
+    if (count == 0)
+        return;
+    CopyOutcome outcomes[2];
+    // Both eyes have the route configureEyeCaptures chose.
+    copying[0]->route->capture(copying, copyTextures, count, outcomes);
+    for (int k = 0; k < count; ++k) {
+        const CapturePlan& plan = copying[k]->plan;
+        EyeCaptureResult& result = results[copyingEye[k]];
+        if (outcomes[k].began)
+            result.written = plan.image;
+        if (outcomes[k].whole) {
+            result.image = plan.image;
+            result.viewport = plan.imageRect;
+        }
     }
-    if (plan.kind != CaptureKind::Copy)
-        return result;
-    const CopyOutcome outcome = eye.route->capture(eye, texture);
-    if (outcome.began)
-        result.written = plan.image;
-    if (outcome.whole) {
-        result.image = plan.image;
-        result.viewport = plan.imageRect;
-    }
-    return result;
 }
-
-void cancelEyeCapture(EyeCapture& eye) { eye.route->cancel(eye); }
 
 void releaseEyeCaptures(EyeCapture (&eyes)[2])
 {

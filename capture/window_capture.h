@@ -50,19 +50,16 @@ void configureEyeCaptures(EyeCapture (&eyes)[2], int textureWidth);
 
 // Before any texture of the frame is bound: the eye's plan for its window's client
 // area as the frame read it, and the start of the copy where the route can begin
-// it without the texture, so that it runs while the frame thread uploads the other
-// eye. No GL, nothing the runtime sees.
+// it without the texture, so that both windows are copied while the textures are
+// taken from the runtime. No GL, nothing the runtime sees.
 void prepareEyeCapture(EyeCapture& eye, HWND window, const EyeWindowArea& area, int textureWidth,
                        int textureHeight);
 
-// Copies the prepared window into `texture`. The caller clears what the image does
-// not cover, and what a failed copy wrote; a failed capture releases that eye's
-// kept objects.
-EyeCaptureResult captureEyeWindow(EyeCapture& eye, GLuint texture);
-
-// Lets go of what prepareEyeCapture began, for a frame that then has no texture of
-// that eye to write.
-void cancelEyeCapture(EyeCapture& eye);
+// Copies both prepared windows into their textures, the eyes' bands going up in
+// whatever order they are ready; an eye without a texture (0) now has what
+// prepareEyeCapture began let go. The caller clears what each image does not cover,
+// and what a failed copy wrote; a failed capture releases that eye's kept objects.
+void captureEyeWindows(EyeCapture (&eyes)[2], const GLuint (&textures)[2], EyeCaptureResult (&results)[2]);
 
 // Ends the workers and releases both eyes' kept objects: when the session ends or
 // is replaced.

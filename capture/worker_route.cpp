@@ -1,7 +1,6 @@
-// The worker capture route: the eye's workers (capture_workers.h) copy and filter
-// its bands, begun as soon as the frame's plan is made, so that the second eye's
-// window is copied while the first eye's bands go up; the frame thread uploads
-// each band as it is published.
+// The worker capture route: an eye's workers (capture_workers.h) copy and filter its
+// bands, begun as soon as the frame's plan is made, before either texture is taken;
+// the frame thread uploads each band as it is published, of whichever eye has one.
 #include <stdint.h>
 
 #include "capture/capture_route.h"
@@ -11,6 +10,10 @@
 
 namespace {
 
+// One count for both eyes' workers: the frame thread sleeps until either eye has
+// a band for it. Only the frame thread orders work.
+WakeCount frameProgress;
+
 // False, with no worker woken, when a worker cannot start.
 bool begin(EyeCapture& eye)
 {
@@ -18,46 +21,97 @@ bool begin(EyeCapture& eye)
     order.window = eye.window;
     order.plan = &eye.plan;
     order.swapBytes = currentUploadFormat() == UploadFormat::Rgba;
+    order.progress = &frameProgress;
     eye.workBegun = beginEyeWork(eye.work, order);
     return eye.workBegun;
 }
 
 void prepare(EyeCapture& eye) { begin(eye); }
 
-CopyOutcome capture(EyeCapture& eye, GLuint texture)
-{
-    // A worker that cannot start leaves the frame to this thread alone.
-    if (!eye.workBegun && !begin(eye))
-        return frameThreadCaptureRoute.capture(eye, texture);
-    const CapturePlan& p = eye.plan;
-    const ImageSize image = p.image;
+// An eye's uploads in a frame: its texture and the next band to go up.
+struct EyeUploads {
+    EyeCapture* eye = nullptr;
+    GLuint texture = 0;
+    int band = 0;
+    bool done = false;
+};
 
-    bindUploadTexture(texture);
-    // Each glTexSubImage2D has a cost of its own on llvmpipe: the bands already
-    // published that lie just below in the same memory (a worker's run is one
-    // bottom-up image) go up in one call with the band awaited.
-    for (int band = 0; band < p.bandCount;) {
-        const uint32_t* lowest = awaitBand(eye.work, band);
-        if (!lowest)
+// Puts up the bands from u.band on that are published. Each glTexSubImage2D has a
+// cost of its own on llvmpipe: the bands already published that lie just below in
+// the same memory (a worker's run is one bottom-up image) go up in one call.
+bool uploadPublished(EyeUploads& u, GLuint& bound)
+{
+    EyeWork& work = u.eye->work;
+    const CapturePlan& p = u.eye->plan;
+    const ImageSize image = p.image;
+    const uint32_t* lowest = publishedBand(work, u.band);
+    if (!lowest)
+        return false;
+    const int top = u.band * p.bandRows;
+    int bottom = image.height - top < p.bandRows ? image.height : top + p.bandRows;
+    for (++u.band; u.band < p.bandCount; ++u.band) {
+        const uint32_t* next = publishedBand(work, u.band);
+        const int nextBottom = image.height - bottom < p.bandRows ? image.height : bottom + p.bandRows;
+        if (!next || next + static_cast<size_t>(nextBottom - bottom) * image.width != lowest)
             break;
-        const int top = band * p.bandRows;
-        int bottom = image.height - top < p.bandRows ? image.height : top + p.bandRows;
-        for (++band; band < p.bandCount; ++band) {
-            const uint32_t* next = publishedBand(eye.work, band);
-            const int nextBottom = image.height - bottom < p.bandRows ? image.height : bottom + p.bandRows;
-            if (!next || next + static_cast<size_t>(nextBottom - bottom) * image.width != lowest)
-                break;
-            lowest = next;
-            bottom = nextBottom;
-        }
-        uploadBand(lowest, image.width, image.height - bottom, bottom - top);
+        lowest = next;
+        bottom = nextBottom;
     }
-    bindUploadTexture(0);
-    const CopyOutcome outcome = finishEyeWork(eye.work);
-    eye.workBegun = false;
-    // What a frame without workers kept for this eye.
-    frameThreadCaptureRoute.release(eye, false);
-    return outcome;
+    if (bound != u.texture) {
+        bindUploadTexture(u.texture);
+        bound = u.texture;
+    }
+    uploadBand(lowest, image.width, image.height - bottom, bottom - top);
+    return true;
+}
+
+void capture(EyeCapture* const* eyes, const GLuint* textures, int count, CopyOutcome* outcomes)
+{
+    EyeUploads uploads[2];
+    int eyesUploading = 0;
+    for (int i = 0; i < count; ++i) {
+        // A worker that cannot start leaves the eye's frame to this thread alone.
+        if (!eyes[i]->workBegun && !begin(*eyes[i])) {
+            frameThreadCaptureRoute.capture(&eyes[i], &textures[i], 1, &outcomes[i]);
+            continue;
+        }
+        uploads[i].eye = eyes[i];
+        uploads[i].texture = textures[i];
+        eyesUploading += 1;
+    }
+    // Whichever eye has a band published goes up; with none, the frame thread
+    // sleeps until a worker publishes one or fails.
+    GLuint bound = 0;
+    while (eyesUploading > 0) {
+        const unsigned seen = frameProgress.count.load(std::memory_order_acquire);
+        bool uploaded = false;
+        for (int i = 0; i < count; ++i) {
+            EyeUploads& u = uploads[i];
+            if (!u.eye || u.done)
+                continue;
+            if (uploadPublished(u, bound))
+                uploaded = true;
+            else if (eyeWorkFailed(u.eye->work))
+                u.band = u.eye->plan.bandCount;
+            if (u.band == u.eye->plan.bandCount) {
+                u.done = true;
+                eyesUploading -= 1;
+            }
+        }
+        if (!uploaded && eyesUploading > 0)
+            sleepWhileUnmoved(frameProgress, seen);
+    }
+    if (bound)
+        bindUploadTexture(0);
+    for (int i = 0; i < count; ++i) {
+        EyeUploads& u = uploads[i];
+        if (!u.eye)
+            continue;
+        outcomes[i] = finishEyeWork(u.eye->work);
+        u.eye->workBegun = false;
+        // What a frame without workers kept for this eye.
+        frameThreadCaptureRoute.release(*u.eye, false);
+    }
 }
 
 void cancel(EyeCapture& eye)

@@ -2,9 +2,9 @@
 // colour textures, which the runtime owns and the bridge reaches through the
 // runtime seam (vr_runtime.h), through one framebuffer object of its own; an
 // EyeDepthBuffer is a depth texture of the same size. vrInit makes the chain and
-// one pair per eye; every frame submitFrame takes the texture to write now from the
-// runtime and runs, per eye, bind, its upload, noteWritten, clearAround and unbind,
-// then hands the texture back: the image is put in without a clear of the whole
+// one pair per eye; every frame submitFrame takes both textures to write now from
+// the runtime, uploads both images, runs per eye bind, noteWritten, clearAround and
+// unbind, then hands both back: the image is put in without a clear of the whole
 // target first, and only what it leaves uncovered is cleared. A later vrInit
 // deletes an ended session's pair while the context that made their GL names is
 // still current. Nothing here calls the runtime.

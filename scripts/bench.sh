@@ -8,7 +8,7 @@
 # a last line per size sets the x64 library's frame beside the x86 one's (on
 # standard error with --json, which keeps standard output to JSON lines).
 #
-#   scripts/bench.sh [-B BUILD_DIR] [--arch x86|x64|both] [-- [--size WxH]... [--frames N] [--json]]
+#   scripts/bench.sh [-B BUILD_DIR] [--arch x86|x64|both] [-- [--size WxH]... [--frames N] [--busy N] [--json]]
 #                                        (default: both, in build and build-x64)
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -17,7 +17,7 @@ set -- ${zarnik_args[@]+"${zarnik_args[@]}"}
 case "${1:-}" in
   "") ;;
   --) shift ;;
-  *) echo "usage: scripts/bench.sh [-B BUILD_DIR] [--arch x86|x64|both] [-- [--size WxH]... [--frames N] [--json]]" >&2
+  *) echo "usage: scripts/bench.sh [-B BUILD_DIR] [--arch x86|x64|both] [-- [--size WxH]... [--frames N] [--busy N] [--json]]" >&2
      exit 2 ;;
 esac
 
@@ -56,13 +56,14 @@ for i in "${!zarnik_arches[@]}"; do
   "$zarnik_root/scripts/wine-run.sh" --testbed "$testbed" --stop >/dev/null 2>&1 || true
 done
 
-# The library's median frame per size, from the human lines or the JSON ones.
+# The library's median frame per size, from the human lines or the JSON ones; of
+# the quiet pass where --busy measured a busy one too.
 medians() {
   if [ "$json" -eq 1 ]; then
-    sed -n 's/.*"size":"\([0-9x]*\)","route":"library",.*"frame_ms_median":\([0-9.]*\),.*/\1 \2/p' "$1"
+    sed -n 's/.*"size":"\([0-9x]*\)","busy":0,"route":"library",.*"frame_ms_median":\([0-9.]*\),.*/\1 \2/p' "$1"
   else
-    awk '/^== two eye windows of / { size = $6 "x" $8 }
-         /^  library: getEyeTransforms/ { print size, $(NF - 3) }' "$1"
+    awk '/^== two eye windows of / { size = $6 "x" $8; busy = /spinning beside/ }
+         /^  library: getEyeTransforms/ && !busy { print size, $(NF - 3) }' "$1"
   fi
 }
 if [ -f "$results/x86" ] && [ -f "$results/x64" ]; then

@@ -2,7 +2,7 @@
 // pixel, worked out here in double precision; and its vector code against the
 // arithmetic it stands for: per channel, the shares of each output pixel times the
 // source pixels it overlaps, rounded to eight bits after the rows are blended and
-// again after the row is filtered.
+// again after the row is filtered, with SSE2's registers and AVX2's alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +33,9 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(SourceToOutput, AreaFilterScalings,
                          ::testing::Values(Scaling{"supersampled2016x2240", 2016, 2240, 1344, 1493},
+                                           // Two source pixels an output pixel, lined up: the pass of pairs.
+                                           Scaling{"halved2688x3200", 2688, 3200, 1344, 1600},
+                                           Scaling{"halvedToAnOddWidth10x4", 10, 4, 5, 2},
                                            Scaling{"justOver1345x1601", 1345, 1601, 1344, 1600},
                                            // More than four taps: two groups of shares per pixel.
                                            Scaling{"fiveFold6721x41", 6721, 41, 1343, 7},
@@ -102,6 +105,12 @@ TEST_P(AreaFilterScalings, giveEachChannelItsRoundedShareWeightedSumAndKeepFlatC
     const Scaling& s = GetParam();
     ASSERT_TRUE(buildFilter(columns, s.sourceWidth, s.outputWidth));
     ASSERT_TRUE(buildFilter(rows, s.sourceHeight, s.outputHeight));
+    // Which pass filterRow takes: pairs where no pixel overlaps three.
+    const bool halvedOrLess = s.sourceWidth <= 2 * s.outputWidth && s.sourceWidth % s.outputWidth == 0;
+    if (halvedOrLess || std::string(s.name) == "supersampled2016x2240")
+        EXPECT_TRUE(columns.twoTaps);
+    if (std::string(s.name) == "fiveFold6721x41" || std::string(s.name) == "oddWidths7x5")
+        EXPECT_FALSE(columns.twoTaps);
     for (const AreaFilter* filter : {&columns, &rows}) {
         const int sourceLength = filter == &columns ? s.sourceWidth : s.sourceHeight;
         const int outputLength = filter == &columns ? s.outputWidth : s.outputHeight;
@@ -115,47 +124,56 @@ TEST_P(AreaFilterScalings, giveEachChannelItsRoundedShareWeightedSumAndKeepFlatC
         }
     }
 
+    // Both instruction sets where the processor has AVX2: the same texels.
+    std::vector<bool> avx2 = {false};
+    if (avx2Available())
+        avx2.push_back(true);
+    else
+        std::printf("this processor has no AVX2: only the SSE2 passes are tested\n");
     std::mt19937 random(20261222);
-    for (const bool flat : {false, true}) {
-        SCOPED_TRACE(flat ? "a flat colour" : "random pixels");
-        std::vector<std::uint32_t> source(static_cast<size_t>(s.sourceWidth) * s.sourceHeight);
-        for (std::uint32_t& pixel : source)
-            pixel = flat ? 0xC07F01FEu : static_cast<std::uint32_t>(random());
-        // filterRow reads up to 4 x groups pixels past the row.
-        std::vector<std::uint32_t> blended(s.sourceWidth + 4 * columns.groups, 0xFFFFFFFFu);
-        std::vector<std::uint32_t> output(s.outputWidth);
-        std::vector<const std::uint32_t*> taps(rows.taps);
-        std::string report;
-        for (int y = 0; y < s.outputHeight && report.empty(); ++y) {
-            for (int k = 0; k < rows.count[y]; ++k)
-                taps[k] = &source[static_cast<size_t>(rows.first[y] + k) * s.sourceWidth];
-            blendRows(taps.data(), rows, y, s.sourceWidth, blended.data());
-            filterRow(blended.data(), columns, s.outputWidth, output.data());
-            for (int x = 0; x < s.outputWidth && report.empty(); ++x) {
-                std::uint32_t expected = 0;
-                for (int c = 0; c < 4; ++c) {
-                    std::uint32_t along = 0;
-                    for (int j = 0; j < columns.count[x]; ++j) {
-                        const int column = columns.first[x] + j;
-                        std::uint32_t down = 0;
-                        for (int k = 0; k < rows.count[y]; ++k)
-                            down += rows.weights[static_cast<size_t>(y) * rows.taps + k] * channel(taps[k][column], c);
-                        along += columns.weights[static_cast<size_t>(x) * columns.taps + j] * ((down + 128) >> 8);
+    for (const bool wide : avx2)
+        for (const bool flat : {false, true}) {
+            columns.avx2 = rows.avx2 = wide;
+            SCOPED_TRACE(std::string(wide ? "AVX2, " : "SSE2, ") + (flat ? "a flat colour" : "random pixels"));
+            std::vector<std::uint32_t> source(static_cast<size_t>(s.sourceWidth) * s.sourceHeight);
+            for (std::uint32_t& pixel : source)
+                pixel = flat ? 0xC07F01FEu : static_cast<std::uint32_t>(random());
+            // filterRow reads up to 4 x groups pixels past the row.
+            std::vector<std::uint32_t> blended(s.sourceWidth + 4 * columns.groups, 0xFFFFFFFFu);
+            std::vector<std::uint32_t> output(s.outputWidth);
+            std::vector<const std::uint32_t*> taps(rows.taps);
+            std::string report;
+            for (int y = 0; y < s.outputHeight && report.empty(); ++y) {
+                for (int k = 0; k < rows.count[y]; ++k)
+                    taps[k] = &source[static_cast<size_t>(rows.first[y] + k) * s.sourceWidth];
+                blendRows(taps.data(), rows, y, s.sourceWidth, blended.data());
+                filterRow(blended.data(), columns, s.outputWidth, output.data());
+                for (int x = 0; x < s.outputWidth && report.empty(); ++x) {
+                    std::uint32_t expected = 0;
+                    for (int c = 0; c < 4; ++c) {
+                        std::uint32_t along = 0;
+                        for (int j = 0; j < columns.count[x]; ++j) {
+                            const int column = columns.first[x] + j;
+                            std::uint32_t down = 0;
+                            for (int k = 0; k < rows.count[y]; ++k)
+                                down +=
+                                    rows.weights[static_cast<size_t>(y) * rows.taps + k] * channel(taps[k][column], c);
+                            along += columns.weights[static_cast<size_t>(x) * columns.taps + j] * ((down + 128) >> 8);
+                        }
+                        expected |= ((along + 128) >> 8) << (8 * c);
                     }
-                    expected |= ((along + 128) >> 8) << (8 * c);
-                }
-                if (flat)
-                    expected = 0xC07F01FEu;
-                if (output[x] != expected) {
-                    char text[96];
-                    std::snprintf(text, sizeof text, "pixel (%d, %d) is %08x, expected %08x", x, y, output[x],
-                                  expected);
-                    report = text;
+                    if (flat)
+                        expected = 0xC07F01FEu;
+                    if (output[x] != expected) {
+                        char text[96];
+                        std::snprintf(text, sizeof text, "pixel (%d, %d) is %08x, expected %08x", x, y, output[x],
+                                      expected);
+                        report = text;
+                    }
                 }
             }
+            EXPECT_EQ(report, "");
         }
-        EXPECT_EQ(report, "");
-    }
 }
 
 } // namespace

@@ -90,10 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(FailingGdiCall{"BitBlt", FailingCall::BitBlt, 0},
                           // 1280 x 720 goes in bands of well under 720 / 5 rows.
                           FailingGdiCall{"BitBltOfALaterBand", FailingCall::BitBlt, 4},
-                          // Scaled down to fit: four workers take its bands in turn,
-                          // and the sixth copy is a second band of one; the frame
+                          // Scaled down to fit: two workers take its bands in turn,
+                          // and the sixth copy is a third band of one; the frame
                           // thread copies bands of 32 window rows.
-                          FailingGdiCall{"BitBltOfALaterBandScaled", FailingCall::BitBlt, 5, 2016, 1134, {4 * 3, 3}},
+                          FailingGdiCall{"BitBltOfALaterBandScaled", FailingCall::BitBlt, 5, 2016, 1134, {2 * 3, 3}},
                           FailingGdiCall{"CreateDIBSection", FailingCall::CreateDIBSection, 0},
                           FailingGdiCall{"CreateCompatibleDC", FailingCall::CreateCompatibleDC, 0})),
     [](const ::testing::TestParamInfo<std::tuple<Route, FailingGdiCall>>& info) {

@@ -5,6 +5,8 @@
 // headset, with the natives linked in.
 #include <gtest/gtest.h>
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
@@ -104,6 +106,77 @@ TEST_F(RuntimeAnswers, noTextureToWriteCopiesNothingHandsBothBackAndShowsEachWho
         EXPECT_EQ(viewport.Size.w, target.width);
         EXPECT_EQ(viewport.Size.h, target.height);
     }
+}
+
+// The eye whose target draws into `chain`.
+int eyeOfChain(VrSwapchain chain) { return vrBridgeState.eyeColorTargets[0]->swapChain == chain ? 0 : 1; }
+
+// Texels no window of the fixture shows: a texture still holding them was not
+// written since.
+const uint32_t unwritten = 0x5A3C961Eu;
+
+void markTexture(GLuint texture, int eye)
+{
+    const EyeColorTarget& target = *vrBridgeState.eyeColorTargets[eye];
+    const std::vector<uint32_t> texels(static_cast<size_t>(target.width) * target.height, unwritten);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+bool stillMarked(GLuint texture, int eye)
+{
+    const EyeColorTarget& target = *vrBridgeState.eyeColorTargets[eye];
+    std::vector<uint32_t> texels(static_cast<size_t>(target.width) * target.height);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texels.front() == unwritten && texels.back() == unwritten;
+}
+
+// What the runtime saw of a frame's images: its calls in order, and at each call
+// whether the other eye's texture had been written since it was taken.
+struct ImageEvents {
+    std::vector<std::string> calls;
+    GLuint textures[2] = {};
+} imageEvents;
+
+TEST_F(RuntimeAnswers, bothEyesImagesAreTakenBeforeTheFirstUploadAndHandedBackAfterTheLast)
+{
+    host.getEyeTransforms();
+    imageEvents = ImageEvents();
+    scripted.acquireImage = [](VrSession session, VrSwapchain chain) {
+        const int eye = eyeOfChain(chain);
+        std::string call = "take eye " + std::to_string(eye);
+        if (eye == 1)
+            call += stillMarked(imageEvents.textures[0], 0) ? ", eye 0 unwritten" : ", eye 0 written";
+        const GLuint texture = libovrRuntime.acquireImage(session, chain);
+        markTexture(texture, eye);
+        imageEvents.textures[eye] = texture;
+        imageEvents.calls.push_back(call);
+        return texture;
+    };
+    scripted.releaseImage = [](VrSession session, VrSwapchain chain) {
+        const int eye = eyeOfChain(chain);
+        std::string call = "hand back eye " + std::to_string(eye);
+        if (eye == 0)
+            call += stillMarked(imageEvents.textures[1], 1) ? ", eye 1 unwritten" : ", eye 1 written";
+        imageEvents.calls.push_back(call);
+        libovrRuntime.releaseImage(session, chain);
+    };
+    use(scripted);
+    simhmd_ClearCalls();
+
+    host.submitFrame();
+
+    EXPECT_EQ(imageEvents.calls, (std::vector<std::string>{"take eye 0", "take eye 1, eye 0 unwritten",
+                                                           "hand back eye 0, eye 1 written", "hand back eye 1"}));
+    // The vendor's: each image read before the first upload, committed after the last.
+    EXPECT_EQ(simCallNames(),
+              (std::vector<std::string>{"ovr_GetTextureSwapChainCurrentIndex", "ovr_GetTextureSwapChainBufferGL",
+                                        "ovr_GetTextureSwapChainCurrentIndex", "ovr_GetTextureSwapChainBufferGL",
+                                        "ovr_CommitTextureSwapChain", "ovr_CommitTextureSwapChain", "ovr_EndFrame"}));
+    EXPECT_EQ(lastSimFrame().layerCount, 1u);
 }
 
 TEST_F(RuntimeAnswers, aSessionLostAtAFramesEndIsAQuitRequestOnEveryLaterCall)

@@ -315,6 +315,33 @@ TEST_F(OpenXrContract, whenTheRuntimeAsksForNoRenderingTheFrameEndsWithNoLayerAn
     EXPECT_EQ(lastFrame().layerCount, 1u);
 }
 
+TEST_F(OpenXrContract, bothEyesImagesAreAcquiredAndWaitedForBeforeEitherIsReleased)
+{
+    host.vrInit(100);
+    frame();
+    simxr_ClearCalls();
+    frame();
+    std::vector<std::string> calls;
+    std::vector<uint64_t> chains;
+    SimXrCall call;
+    for (unsigned i = 0; simxr_GetCall(i, &call); ++i) {
+        const std::string function = call.function;
+        if (function.find("SwapchainImage") == std::string::npos && function != "xrEndFrame")
+            continue;
+        calls.push_back(function);
+        if (function.find("SwapchainImage") != std::string::npos)
+            chains.push_back(call.handle);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"xrAcquireSwapchainImage", "xrWaitSwapchainImage",
+                                               "xrAcquireSwapchainImage", "xrWaitSwapchainImage",
+                                               "xrReleaseSwapchainImage", "xrReleaseSwapchainImage", "xrEndFrame"}));
+    ASSERT_EQ(chains.size(), 6u);
+    EXPECT_NE(chains[0], chains[2]) << "one image of each eye's swap chain";
+    EXPECT_EQ(chains[4], chains[0]);
+    EXPECT_EQ(chains[5], chains[2]);
+    EXPECT_EQ(lastFrame().layerCount, 1u);
+}
+
 TEST_F(OpenXrContract, imagesNeverReadyCostTheFrameAboutTwoDisplayPeriodsAndAreWaitedForAgainNextFrame)
 {
     host.vrInit(100);
