@@ -67,9 +67,13 @@ for i in "${!zarnik_arches[@]}"; do
   version="$this"
 done
 
+# Each run stages in a folder of its own, so that two runs from one build folder at
+# once (the package's and the developer kit's tests) never pack each other's files.
+mkdir -p "$zarnik_build/package"
+staging="$(mktemp -d "$zarnik_build/package/stage.XXXXXX")"
+trap 'rm -rf "$staging"' EXIT
 name="ZarnikVR-$version-windows"
-stage="$zarnik_build/package/$name"
-rm -rf "$stage"
+stage="$staging/$name"
 mkdir -p "$stage/java/NET/zarnik/console" "$stage/java/NET/zarnik/scape" "$stage/java/NET/zarnik/kit" \
   "$stage/java/NET/zarnik/sample"
 files=()
@@ -108,8 +112,7 @@ echo "$zipfile"
 # its OpenXR runtime the active one in that bit depth's registry view, and how to
 # run a host against them.
 kit="ZarnikVR-$version-devkit"
-stage="$zarnik_build/package/$kit"
-rm -rf "$stage"
+stage="$staging/$kit"
 files=()
 for i in "${!zarnik_arches[@]}"; do
   build="${zarnik_builds[$i]}" arch="${zarnik_arches[$i]}"
