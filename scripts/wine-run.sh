@@ -244,7 +244,7 @@ prepare_failed() {
 prepare_step() {
   local what="$1" status=0
   shift
-  "$@" >>"$prepare_log" 2>&1 </dev/null 9>&- || status=$?
+  "$@" >>"$prepare_log" 2>&1 </dev/null 8>&- 9>&- || status=$?
   [ "$status" -eq 0 ] && return 0
   if [ "$status" -eq 124 ]; then
     prepare_failed "$what did not finish in time"
