@@ -37,8 +37,9 @@ status=0
 # One architecture's tests after the other's: each suite loads the machine alone.
 # A test that fails is run once more on its own, after the suite, and the run
 # fails only if it fails again; its first failure stays in the output above. (A
-# fresh 64-bit test bed has been seen, once, to end its first test program with no
-# output while the machine was loaded; that is still to be found.)
+# fresh test bed once ended a first test program with no output, on a loaded
+# machine: wine-run.sh now makes the prefix before any program runs, under a server
+# that stays, and names whatever step or program ends a run.)
 for i in "${!zarnik_arches[@]}"; do
   echo "== tests, ${zarnik_arches[$i]} (${zarnik_builds[$i]})"
   if ! ctest --test-dir "${zarnik_builds[$i]}" -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}" --output-on-failure "$@"; then

@@ -229,6 +229,45 @@ on_exit() {
 trap on_exit EXIT
 trap 'exit 143' TERM INT
 
+# A new prefix is made once, by the run that holds the test bed's lock while the
+# others wait. wineboot runs under a server that Wine starts with -p0: it ends by
+# itself a few seconds after wineboot, ending Wine's services first, and whatever
+# runs meanwhile races that end. So the prefix's settings, and every program after
+# them, run under the persistent server of a kept test bed, started only once
+# wineboot's has gone. Each step's status is checked: the run never ends silently.
+# The log holds every making of the prefix, each under a line with its time.
+prepare_log="$testbed/wineboot.log"
+prepare_failed() {
+  echo "wine-run: making the Wine prefix $WINEPREFIX failed: $1; the end of $prepare_log:" >&2
+  tail -n 15 "$prepare_log" | sed 's/^/    /' >&2
+}
+prepare_step() {
+  local what="$1" status=0
+  shift
+  "$@" >>"$prepare_log" 2>&1 </dev/null 8>&- 9>&- || status=$?
+  [ "$status" -eq 0 ] && return 0
+  if [ "$status" -eq 124 ]; then
+    prepare_failed "$what did not finish in time"
+  else
+    prepare_failed "$what ended with status $status"
+  fi
+  return 1
+}
+prepare_prefix() {
+  echo "== wine-run: making a $WINEARCH prefix, $(date -u '+%F %T') UTC" >>"$prepare_log"
+  prepare_step "wineboot" timeout -k 10 240 "${wine[@]}" wineboot -i &&
+    prepare_step "the end of wineboot's Wine server" timeout 60 wineserver -w &&
+    prepare_step "starting the persistent Wine server" setsid wineserver -p &&
+    # A crashing program must end with its status instead of waiting on a crash dialog.
+    prepare_step "reg add ShowCrashDialog" \
+      "${wine[@]}" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f &&
+    # With no window manager on the display, Wine waits about 2 s for each shown
+    # window to go when it is destroyed; unmanaged windows go at once.
+    prepare_step "reg add Managed" \
+      "${wine[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f &&
+    touch "$WINEPREFIX/.zarnik-ready-2"
+}
+
 (
   exec 7>&-
   # Whoever holds the lock is bounded by the timeouts below, so a long wait here is
@@ -239,20 +278,22 @@ trap 'exit 143' TERM INT
   fi
   display_alive || start_display
   export DISPLAY="$(cat "$testbed/display")"
+  new_prefix=0
   if [ ! -f "$WINEPREFIX/.zarnik-ready-2" ]; then
-    timeout -k 10 240 "${wine[@]}" wineboot -i >"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
-    # A crashing program must end with its status instead of waiting on a crash dialog.
-    "${wine[@]}" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
-    # With no window manager on the display, Wine waits about 2 s for each shown
-    # window to go when it is destroyed; unmanaged windows go at once.
-    "${wine[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$testbed/wineboot.log" 2>&1 </dev/null 9>&-
-    touch "$WINEPREFIX/.zarnik-ready-2"
+    # A failed making is tried once more, from no server, as the next run would.
+    if ! prepare_prefix; then
+      { wineserver -k; timeout 30 wineserver -w; } >/dev/null 2>&1 </dev/null 9>&- || true
+      echo "wine-run: making the Wine prefix once more" >&2
+      prepare_prefix || exit 1
+    fi
+    new_prefix=1
   fi
   # A persistent wineserver keeps start-up of each program fast; --stop ends it.
   # Wine's services start with the first program of a new server and inherit its
   # output: start them here, or whoever reads that program's output waits for ever.
-  # The desktop goes first, so the services inherit its log.
-  if setsid wineserver -p >/dev/null 2>&1 </dev/null 9>&-; then
+  # The desktop goes first, so the services inherit its log (on a new prefix the
+  # settings went first, and they inherit the prefix's log).
+  if [ "$new_prefix" -eq 1 ] || setsid wineserver -p >/dev/null 2>&1 </dev/null 9>&-; then
     start_desktop
     timeout -k 10 120 "${wine[@]}" cmd.exe /c exit >/dev/null 2>&1 </dev/null 9>&- || true
   fi
@@ -360,6 +401,8 @@ process_names() {
 
 verdict=""
 size=0
+# The program's time limit starts with the program, not with the wait for the test bed.
+started=$SECONDS
 quiet_since=$SECONDS
 while [ ! -s "$run/status" ]; do
   read -r -t 1 -u 5 _ || true
@@ -370,7 +413,7 @@ while [ ! -s "$run/status" ]; do
   elif [ $((SECONDS - quiet_since)) -ge "$silence_s" ]; then
     verdict="wrote nothing for ${silence_s}s"
   fi
-  [ "$SECONDS" -lt "$timeout_s" ] || verdict="did not finish within ${timeout_s}s"
+  [ $((SECONDS - started)) -lt "$timeout_s" ] || verdict="did not finish within ${timeout_s}s"
   [ -z "$verdict" ] || break
 done
 
@@ -385,6 +428,10 @@ if [ -n "$verdict" ]; then
   status=124
 else
   status="$(cat "$run/status")"
+  # WINEDEBUG=-all hides Wine's own errors, such as a DLL that did not load.
+  if [ "$status" -ne 0 ] && [ ! -s "$run/log" ]; then
+    echo "wine-run: '$name' ended with status $status and wrote nothing (WINEDEBUG=err+all shows Wine's errors)" >&2
+  fi
 fi
 
 # The relays end when nothing has the output open any more.

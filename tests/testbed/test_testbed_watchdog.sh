@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test bed's own guard against hangs: a program that writes nothing for its
-# silence bound is stopped and shown with its threads' stacks, and a program that
-# ends while a process it started still holds its output fails and names it.
+# silence bound is stopped and shown with its threads' stacks, a program that
+# ends while a process it started still holds its output fails and names it, and
+# one that fails without a word is named with its status.
 #
 #   test_testbed_watchdog.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
@@ -29,5 +30,10 @@ status=$?
 [ "$status" -eq 1 ] || { echo "FAILED: a program that left a process behind ended with status $status, not 1"; failed=1; }
 expect "$out/left.err" "wine-run: 'cmd.exe' ended, but processes it started still have its output open: ping.exe"
 
-[ "$failed" -eq 0 ] && echo "PASSED: the silent program and the one that left a process behind were both stopped"
+"$run" --testbed "$testbed" --keep --silence 30 cmd.exe /c "exit 5" >"$out/mute.out" 2>"$out/mute.err"
+status=$?
+[ "$status" -eq 5 ] || { echo "FAILED: a program that ended with status 5 made the run end with $status"; failed=1; }
+expect "$out/mute.err" "wine-run: 'cmd.exe' ended with status 5 and wrote nothing"
+
+[ "$failed" -eq 0 ] && echo "PASSED: the silent program and the one that left a process behind were both stopped, the mute one named"
 exit "$failed"
