@@ -20,14 +20,19 @@ bool makeDibSection(HDC memoryDc, int w, int h, DibSection& section)
     return section.bitmap != nullptr;
 }
 
-void select(GdiBand& band, HGDIOBJ bitmap)
+// False when the bitmap is not selected: the DC keeps the one it had, and a BitBlt
+// into it would still answer TRUE.
+bool select(GdiBand& band, HGDIOBJ bitmap)
 {
     if (band.selected == bitmap)
-        return;
+        return true;
     HGDIOBJ previous = SelectObject(band.memoryDc, bitmap);
+    if (!previous)
+        return false;
     if (!band.originalBitmap)
         band.originalBitmap = previous;
     band.selected = bitmap;
+    return true;
 }
 
 } // namespace
@@ -45,8 +50,7 @@ bool makeWindowRows(GdiBand& band, int w, int rows) { return makeDibSection(band
 
 bool copyWindowRows(GdiBand& band, const DibSection& section, int toRow, HDC windowDc, int fromRow, int w, int rows)
 {
-    select(band, section.bitmap);
-    if (!BitBlt(band.memoryDc, 0, toRow, w, rows, windowDc, 0, fromRow, SRCCOPY))
+    if (!select(band, section.bitmap) || !BitBlt(band.memoryDc, 0, toRow, w, rows, windowDc, 0, fromRow, SRCCOPY))
         return false;
     // The bits are the DIB section's own memory: GDI must be done writing them.
     GdiFlush();

@@ -36,7 +36,8 @@ bool makeImageRows(GdiBand& band, int w, int rows);
 bool makeWindowRows(GdiBand& band, int w, int rows);
 
 // Window rows [fromRow, fromRow + rows) of width w into `section`, from its row
-// toRow (counted from the top) on. The bits may be read as soon as it returns true.
+// toRow (counted from the top) on. The bits may be read as soon as it returns true;
+// false when the section cannot be selected or BitBlt fails.
 bool copyWindowRows(GdiBand& band, const DibSection& section, int toRow, HDC windowDc, int fromRow, int w, int rows);
 
 // Deletes both sections; the memory DC stays.

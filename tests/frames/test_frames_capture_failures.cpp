@@ -95,6 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                           // thread copies bands of 32 window rows.
                           FailingGdiCall{"BitBltOfALaterBandScaled", FailingCall::BitBlt, 5, 2016, 1134, {2 * 3, 3}},
                           FailingGdiCall{"CreateDIBSection", FailingCall::CreateDIBSection, 0},
+                          // The DC keeps the bitmap it had, and a BitBlt into it still
+                          // answers TRUE.
+                          FailingGdiCall{"SelectObject", FailingCall::SelectObject, 0},
                           FailingGdiCall{"CreateCompatibleDC", FailingCall::CreateCompatibleDC, 0})),
     [](const ::testing::TestParamInfo<std::tuple<Route, FailingGdiCall>>& info) {
         return std::string(std::get<1>(info.param).name) + "On" + std::get<0>(info.param).name;

@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
 
 namespace {
 
@@ -25,11 +25,14 @@ struct Counters {
 // it while the worker copies the next: the state is the thread's.
 thread_local bool bitBltUnflushed = false;
 
-// The memory DCs made and not yet deleted, to tell whether a bitmap is still selected.
+// The memory DCs made and not yet deleted, each with the bitmap last selected in it,
+// to tell whether a bitmap is still selected. Kept from the calls themselves: asking
+// GDI (GetCurrentObject) would use a DC that another thread may be using, and under
+// Wine a DC is one thread's at a time: that thread's own call on it fails meanwhile.
 std::mutex memoryDcsLock;
-std::set<HDC> liveMemoryDcs;
+std::map<HDC, HGDIOBJ> liveMemoryDcs;
 
-std::atomic<int> failing[4];
+std::atomic<int> failing[5];
 std::atomic<HWND> failingOnlyFor{nullptr};
 std::atomic<HWND> actionOnlyFor{nullptr};
 // The window whose DC this thread holds, from GetDC to ReleaseDC.
@@ -43,7 +46,7 @@ bool concerns(const std::atomic<HWND>& onlyFor)
 std::atomic<int> bitBltsBeforeAction{-1};
 void (*bitBltAction)(void*) = nullptr;
 void* bitBltActionContext = nullptr;
-std::atomic<int> passingFirst[4];
+std::atomic<int> passingFirst[5];
 // Set once failNextCalls has failed a BitBlt, until it is called again.
 std::atomic<bool> bitBltFailed{false};
 std::atomic<DWORD> conditionWaitLimit{0};
@@ -68,6 +71,7 @@ decltype(&GetDC) realGetDC;
 decltype(&ReleaseDC) realReleaseDC;
 decltype(&CreateCompatibleDC) realCreateCompatibleDC;
 decltype(&DeleteDC) realDeleteDC;
+decltype(&SelectObject) realSelectObject;
 decltype(&CreateCompatibleBitmap) realCreateCompatibleBitmap;
 decltype(&CreateDIBSection) realCreateDIBSection;
 decltype(&BitBlt) realBitBlt;
@@ -114,9 +118,22 @@ HDC WINAPI hookCreateCompatibleDC(HDC dc)
     countIf(made != nullptr, counters.memoryDcsMade);
     if (made) {
         std::lock_guard<std::mutex> guard(memoryDcsLock);
-        liveMemoryDcs.insert(made);
+        liveMemoryDcs[made] = nullptr;
     }
     return made;
+}
+HGDIOBJ WINAPI hookSelectObject(HDC dc, HGDIOBJ object)
+{
+    if (failsNow(FailingCall::SelectObject))
+        return nullptr;
+    HGDIOBJ previous = realSelectObject(dc, object);
+    if (previous && GetObjectType(object) == OBJ_BITMAP) {
+        std::lock_guard<std::mutex> guard(memoryDcsLock);
+        const auto live = liveMemoryDcs.find(dc);
+        if (live != liveMemoryDcs.end())
+            live->second = object;
+    }
+    return previous;
 }
 BOOL WINAPI hookDeleteDC(HDC dc)
 {
@@ -200,8 +217,8 @@ BOOL WINAPI hookDeleteObject(HGDIOBJ object)
     // refuses. Either way it is a fault of the caller.
     if (GetObjectType(object) == OBJ_BITMAP) {
         std::lock_guard<std::mutex> guard(memoryDcsLock);
-        for (HDC dc : liveMemoryDcs)
-            countIf(GetCurrentObject(dc, OBJ_BITMAP) == object, counters.badDeletes);
+        for (const auto& [dc, selected] : liveMemoryDcs)
+            countIf(selected == object, counters.badDeletes);
     }
     BOOL deleted = realDeleteObject(object);
     countIf(deleted != FALSE, counters.objectsDeleted);
@@ -256,6 +273,7 @@ bool watchSystemObjects(HMODULE module)
     // stays 0. Only the makers that the capture and the context use must be there.
     hookImport(module, "user32.dll", "ReleaseDC", realReleaseDC, &hookReleaseDC);
     hookImport(module, "gdi32.dll", "DeleteDC", realDeleteDC, &hookDeleteDC);
+    hookImport(module, "gdi32.dll", "SelectObject", realSelectObject, &hookSelectObject);
     hookImport(module, "gdi32.dll", "DeleteObject", realDeleteObject, &hookDeleteObject);
     hookImport(module, "kernel32.dll", "GlobalFree", realGlobalFree, &hookGlobalFree);
     hookImport(module, "opengl32.dll", "wglDeleteContext", realWglDeleteContext, &hookWglDeleteContext);

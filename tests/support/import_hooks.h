@@ -29,9 +29,10 @@ struct SystemObjectCounts {
 };
 
 // Hooks the functions above in `module`'s imports (wglCreateContextAttribsARB
-// through its wglGetProcAddress), BitBlt, GdiFlush and glTexSubImage2D. Returns false when GetDC,
-// CreateCompatibleDC, CreateDIBSection or a GL context maker is not imported; any
-// other function that is not imported counts 0.
+// through its wglGetProcAddress), SelectObject, BitBlt, GdiFlush and
+// glTexSubImage2D. Returns false when GetDC, CreateCompatibleDC, CreateDIBSection or
+// a GL context maker is not imported; any other function that is not imported
+// counts 0.
 bool watchSystemObjects(HMODULE module);
 SystemObjectCounts systemObjectCounts();
 
@@ -50,11 +51,12 @@ bool hookConditionWaits(HMODULE module);
 void endConditionWaitsAfter(DWORD milliseconds);
 
 // After `passing` calls that go through, the next `calls` calls of the function
-// fail without reaching the system: BitBlt returns FALSE, the makers return null.
+// fail without reaching the system: BitBlt returns FALSE, SelectObject and the makers
+// return null.
 // With `onlyFor`, only calls made on a thread while it holds a DC of that window
 // count (the capture's eyes may copy at the same time, each on threads of its own).
 // CreateThread fails when it is hooked (hookThreadStarts), returning null.
-enum class FailingCall { BitBlt, CreateCompatibleDC, CreateDIBSection, CreateThread };
+enum class FailingCall { BitBlt, CreateCompatibleDC, CreateDIBSection, CreateThread, SelectObject };
 void failNextCalls(FailingCall function, int calls, int passing = 0, HWND onlyFor = nullptr);
 
 // After `passing` BitBlt calls that go through, runs `action` once, on the thread
