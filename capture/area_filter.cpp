@@ -124,8 +124,8 @@ __attribute__((target("avx2"))) void filterPixelQuads(const uint32_t* source, co
         const __m256i sharesB = _mm256_inserti128_si256(_mm256_castsi128_si256(shares(x + 1)), shares(x + 3), 1);
         const __m256i productsA = _mm256_mullo_epi16(a, sharesA);
         const __m256i productsB = _mm256_mullo_epi16(b, sharesB);
-        __m256i sums = _mm256_add_epi16(_mm256_unpacklo_epi64(productsA, productsB),
-                                        _mm256_unpackhi_epi64(productsA, productsB));
+        __m256i sums =
+            _mm256_add_epi16(_mm256_unpacklo_epi64(productsA, productsB), _mm256_unpackhi_epi64(productsA, productsB));
         sums = _mm256_srli_epi16(_mm256_add_epi16(sums, half), 8);
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(sums, zero), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(output + x), _mm256_castsi256_si128(packed));

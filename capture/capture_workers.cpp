@@ -252,8 +252,7 @@ DWORD WINAPI workerMain(void* parameter)
         sleepUntil(e.changed, [&] { return e.workersDone.load(std::memory_order_acquire) == e.workerCount; });
         if (failed(e, generation)) {
             // The bands already published may still be going up.
-            sleepUntil(e.changed,
-                       [&] { return e.uploadedGeneration.load(std::memory_order_acquire) == generation; });
+            sleepUntil(e.changed, [&] { return e.uploadedGeneration.load(std::memory_order_acquire) == generation; });
             releaseWorkerObjects(w);
         }
         w.state.store(Idle, std::memory_order_release);

@@ -76,7 +76,8 @@ bool copyScaled(FrameThreadCapture& c, const CapturePlan& p, HDC windowDc)
             const int firstSource = p.rows.first[y];
             const int count = p.rows.count[y];
             if (firstSource + count > bandEnd) {
-                const int rows = p.windowHeight - firstSource < c.windowRows ? p.windowHeight - firstSource : c.windowRows;
+                const int rows =
+                    p.windowHeight - firstSource < c.windowRows ? p.windowHeight - firstSource : c.windowRows;
                 if (!copyWindowRows(c.gdi, c.gdi.window, 0, windowDc, firstSource, p.windowWidth, rows))
                     return false;
                 bandStart = firstSource;

@@ -52,8 +52,7 @@ void configureEyeCaptures(EyeCapture (&eyes)[2], int textureWidth);
 // area as the frame read it, and the start of the copy where the route can begin
 // it without the texture, so that both windows are copied while the textures are
 // taken from the runtime. No GL, nothing the runtime sees.
-void prepareEyeCapture(EyeCapture& eye, HWND window, const EyeWindowArea& area, int textureWidth,
-                       int textureHeight);
+void prepareEyeCapture(EyeCapture& eye, HWND window, const EyeWindowArea& area, int textureWidth, int textureHeight);
 
 // Copies both prepared windows into their textures, the eyes' bands going up in
 // whatever order they are ready; an eye without a texture (0) now has what

@@ -24,7 +24,7 @@ if [ -z "$tool" ] || ! command -v "$tool" >/dev/null 2>&1; then
 fi
 
 # The project's own folders: build trees and the installed SDKs stay out.
-folders=(benchmark bridge check demo fuzz gl hostkit instrumentation jnihost platform simhmd simmirror simxr tests)
+folders=(benchmark bridge capture check demo fuzz gl hostkit instrumentation jnihost platform simhmd simmirror simxr tests)
 sources=()
 while IFS= read -r -d '' file; do sources+=("$file"); done < <(
   cd "$root" && find "${folders[@]}" -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print0 2>/dev/null | sort -z)
