@@ -21,6 +21,9 @@
 //                without waiting
 //   workBegun    an order on the eye's workers: begun by the route's prepare (or
 //                its capture), ended by its capture or cancel within the frame
+//   copiedHere   the worker route's copy of this eye by the frame thread itself,
+//                between the uploads of the other eye's bands: decided by the
+//                route's prepare, ended by its capture or cancel within the frame
 #pragma once
 
 #include <windows.h>
@@ -37,4 +40,5 @@ struct EyeCapture {
     FrameThreadCapture frameThread;
     EyeWork work;
     bool workBegun = false;
+    bool copiedHere = false;
 };

@@ -150,6 +150,63 @@ void release(EyeCapture& eye, bool) { releaseAll(eye.frameThread); }
 
 } // namespace
 
+bool startFrameThreadSteps(EyeCapture& eye, GLuint texture, FrameThreadSteps& steps)
+{
+    FrameThreadCapture& c = eye.frameThread;
+    const CapturePlan& p = eye.plan;
+    steps = FrameThreadSteps();
+    steps.texture = texture;
+    steps.windowDc = GetDC(eye.window);
+    if (!steps.windowDc)
+        return false;
+    bool made = openGdiBand(c.gdi, steps.windowDc);
+    if (made && !madeFor(c, p)) {
+        releaseSized(c);
+        made = makeSized(c, p);
+    }
+    if (!made) {
+        releaseAll(c);
+        ReleaseDC(eye.window, steps.windowDc);
+        steps.windowDc = nullptr;
+        return false;
+    }
+    steps.outcome.began = true;
+    return true;
+}
+
+bool frameThreadStep(EyeCapture& eye, FrameThreadSteps& steps, GLuint& bound)
+{
+    FrameThreadCapture& c = eye.frameThread;
+    const CapturePlan& p = eye.plan;
+    if (!steps.windowDc || steps.failed || steps.nextRow >= p.image.height)
+        return false;
+    const int first = steps.nextRow;
+    const int rows = p.image.height - first < p.bandRows ? p.image.height - first : p.bandRows;
+    if (!copyWindowRows(c.gdi, c.gdi.image, p.bandRows - rows, steps.windowDc, first, p.image.width, rows)) {
+        steps.failed = true;
+        return false;
+    }
+    if (bound != steps.texture) {
+        bindUploadTexture(steps.texture);
+        bound = steps.texture;
+    }
+    uploadRows(c, p.image.height - first - rows, rows);
+    steps.nextRow = first + rows;
+    return steps.nextRow < p.image.height;
+}
+
+CopyOutcome finishFrameThreadSteps(EyeCapture& eye, FrameThreadSteps& steps)
+{
+    if (!steps.windowDc)
+        return steps.outcome;
+    steps.outcome.whole = !steps.failed && steps.nextRow >= eye.plan.image.height;
+    if (!steps.outcome.whole)
+        releaseAll(eye.frameThread);
+    ReleaseDC(eye.window, steps.windowDc);
+    steps.windowDc = nullptr;
+    return steps.outcome;
+}
+
 const CaptureRoute frameThreadCaptureRoute = {
     .prepare = prepare,
     .capture = capture,

@@ -1,6 +1,7 @@
 // The worker capture route: an eye's workers (capture_workers.h) copy and filter its
 // bands, begun as soon as the frame's plan is made, before either texture is taken;
-// the frame thread uploads each band as it is published, of whichever eye has one.
+// the frame thread uploads each band as it is published, of whichever eye has one,
+// and copies a second unscaled eye itself between them.
 #include <stdint.h>
 
 #include "capture/capture_route.h"
@@ -14,6 +15,15 @@ namespace {
 // a band for it. Only the frame thread orders work.
 WakeCount frameProgress;
 
+// The unscaled eye whose order this frame began, until the frame's capture is
+// done. A second unscaled eye is copied by the frame thread itself, a band at a
+// time between the uploads of the first eye's bands: its worker would save no
+// frame time (the frame thread would sleep while it copied, the copies' BitBlts
+// slowing each other down, and each wake-up has a latency of its own) and cost a
+// core's time besides. A scaled eye's filtering is arithmetic that gains from
+// workers of its own.
+EyeWork* unscaledBegun = nullptr;
+
 // False, with no worker woken, when a worker cannot start.
 bool begin(EyeCapture& eye)
 {
@@ -23,10 +33,17 @@ bool begin(EyeCapture& eye)
     order.swapBytes = currentUploadFormat() == UploadFormat::Rgba;
     order.progress = &frameProgress;
     eye.workBegun = beginEyeWork(eye.work, order);
+    if (eye.workBegun && !eye.plan.scaled)
+        unscaledBegun = &eye.work;
     return eye.workBegun;
 }
 
-void prepare(EyeCapture& eye) { begin(eye); }
+void prepare(EyeCapture& eye)
+{
+    eye.copiedHere = !eye.plan.scaled && unscaledBegun;
+    if (!eye.copiedHere)
+        begin(eye);
+}
 
 // An eye's uploads in a frame: its texture and the next band to go up.
 struct EyeUploads {
@@ -69,7 +86,20 @@ void capture(EyeCapture* const* eyes, const GLuint* textures, int count, CopyOut
 {
     EyeUploads uploads[2];
     int eyesUploading = 0;
+    EyeCapture* here = nullptr;
+    int hereIndex = 0;
+    FrameThreadSteps steps;
     for (int i = 0; i < count; ++i) {
+        if (eyes[i]->copiedHere) {
+            eyes[i]->copiedHere = false;
+            if (startFrameThreadSteps(*eyes[i], textures[i], steps)) {
+                here = eyes[i];
+                hereIndex = i;
+            } else {
+                outcomes[i] = steps.outcome;
+            }
+            continue;
+        }
         // A worker that cannot start leaves the eye's frame to this thread alone.
         if (!eyes[i]->workBegun && !begin(*eyes[i])) {
             frameThreadCaptureRoute.capture(&eyes[i], &textures[i], 1, &outcomes[i]);
@@ -80,9 +110,11 @@ void capture(EyeCapture* const* eyes, const GLuint* textures, int count, CopyOut
         eyesUploading += 1;
     }
     // Whichever eye has a band published goes up; with none, the frame thread
-    // sleeps until a worker publishes one or fails.
+    // copies a band of its own eye, or with none left sleeps until a worker
+    // publishes one or fails.
     GLuint bound = 0;
-    while (eyesUploading > 0) {
+    bool stepsLeft = here != nullptr;
+    while (eyesUploading > 0 || stepsLeft) {
         const unsigned seen = frameProgress.count.load(std::memory_order_acquire);
         bool uploaded = false;
         for (int i = 0; i < count; ++i) {
@@ -98,11 +130,18 @@ void capture(EyeCapture* const* eyes, const GLuint* textures, int count, CopyOut
                 eyesUploading -= 1;
             }
         }
-        if (!uploaded && eyesUploading > 0)
+        if (uploaded)
+            continue;
+        if (stepsLeft)
+            stepsLeft = frameThreadStep(*here, steps, bound);
+        else if (eyesUploading > 0)
             sleepWhileUnmoved(frameProgress, seen);
     }
     if (bound)
         bindUploadTexture(0);
+    if (here)
+        outcomes[hereIndex] = finishFrameThreadSteps(*here, steps);
+    unscaledBegun = nullptr;
     for (int i = 0; i < count; ++i) {
         EyeUploads& u = uploads[i];
         if (!u.eye)
@@ -116,8 +155,11 @@ void capture(EyeCapture* const* eyes, const GLuint* textures, int count, CopyOut
 
 void cancel(EyeCapture& eye)
 {
+    eye.copiedHere = false;
     if (!eye.workBegun)
         return;
+    if (unscaledBegun == &eye.work)
+        unscaledBegun = nullptr;
     finishEyeWork(eye.work);
     eye.workBegun = false;
 }
