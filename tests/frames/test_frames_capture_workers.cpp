@@ -64,7 +64,7 @@ TEST_F(CaptureWorkers, beginNoFurtherBandOnceAnotherWorkerOfTheEyeFailedItsCopy)
 
 TEST_F(CaptureWorkers, stayThroughWaitsThatEndEarlyAndLeaveAfterASecondWithoutAWake)
 {
-    frame(); // each eye's worker started
+    frame(); // the first eye's worker started
     const SystemObjectCounts started = systemObjectCounts();
     // Every wait for the next frame answers "timed out" after 20 ms, well before the
     // second is up.
@@ -80,8 +80,10 @@ TEST_F(CaptureWorkers, stayThroughWaitsThatEndEarlyAndLeaveAfterASecondWithoutAW
 
     Sleep(1500);
     frame();
-    EXPECT_EQ(systemObjectCounts().threadsStarted - kept.threadsStarted, 2)
-        << "each eye's worker, idle for over a second, ends and is started again";
+    // Both windows fit their textures: the first eye's is copied by its worker, the
+    // second's by the frame thread itself.
+    EXPECT_EQ(systemObjectCounts().threadsStarted - kept.threadsStarted, 1)
+        << "the first eye's worker, idle for over a second, ends and is started again";
 }
 
 } // namespace
